@@ -1,0 +1,28 @@
+// CubeRenderer: owns the OpenGL rendering context of the main window and
+// carries the frame's drawing. There is one, made by the shell at start-up.
+// Its constructor does no work: createContext writes both fields.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32.h"
+
+class CubeRenderer {
+ public:
+  // Chooses and sets the pixel format, creates the context and makes it
+  // current. On failure shows one error box and returns false.
+  bool createContext();
+  // Releases the context, if there is one.
+  void destroyContext();
+  // Viewport and perspective; leaves the modelview matrix current and identity.
+  void setProjection(std::uint32_t width, std::uint32_t height);
+  // Fixed OpenGL state, camera start values, the cube geometry.
+  void initScene();
+  // One frame: clear, projection, camera, the puzzle, present.
+  void drawFrame();
+
+  // The rendering context of windowDC; null after destroyContext.
+  HGLRC renderingContext;
+  // What ChoosePixelFormat returned for windowDC; 0 when nothing matched.
+  int pixelFormatIndex;
+};

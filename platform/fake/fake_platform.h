@@ -1,0 +1,123 @@
+// The recording backend of the unit tests: what a test can script and read.
+//
+// Provides: the same Win32 / WGL / kernel32 functions as the real backend, and
+// the OpenGL 1.1 and GLU functions that the program calls, all recorded in
+// order as typed calls (`Fn` and the arguments). A test can
+//   - make any call that can fail fail (`setFailing`),
+//   - script the counter frequency and the counter readings,
+//   - queue window messages, each available once a number of frames have been
+//     presented (`queueMessage`),
+//   - read the calls back (`calls`, `count`, `sequence`, `indexOf`).
+// The window procedure of the registered class really receives what
+// DispatchMessageA and DefWindowProcA send it, as on the platform: closing the
+// window destroys it, which sends WM_DESTROY.
+//
+// Leaves out: any call the program does not make. A frame loop that never
+// ends (no quit message scripted) is stopped with a message after
+// `State::frameLimit` presented frames instead of hanging the test.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace fake {
+
+// Every recorded function, once; the enum and the names come from this list.
+#define FAKE_FUNCTIONS(X)                                                                      \
+  X(GetModuleHandleA)                                                                          \
+  X(QueryPerformanceFrequency) X(QueryPerformanceCounter) X(RegisterClassA) X(CreateWindowExA) \
+      X(ShowWindow) X(ShowCursor) X(GetDC) X(WindowFromDC) X(PeekMessageA) X(TranslateMessage) \
+          X(DispatchMessageA) X(DefWindowProcA) X(PostQuitMessage) X(MessageBoxA)              \
+              X(ChoosePixelFormat) X(SetPixelFormat) X(SwapBuffers) X(wglCreateContext)        \
+                  X(wglMakeCurrent) X(wglDeleteContext) X(glViewport) X(glMatrixMode)          \
+                      X(glLoadIdentity) X(glDepthFunc) X(glClearDepth) X(glEnable) X(glHint)   \
+                          X(glCullFace) X(glFrontFace) X(glClear) X(glColor3f) X(glBegin)      \
+                              X(glVertex3f) X(glEnd) X(gluPerspective) X(gluLookAt)
+
+enum class Fn : std::uint8_t {
+#define FAKE_FN_ENUMERATOR(name) name,
+  FAKE_FUNCTIONS(FAKE_FN_ENUMERATOR)
+#undef FAKE_FN_ENUMERATOR
+      Count
+};
+
+const char* fnName(Fn fn);
+
+// One recorded call. Arguments are stored in the order of the function's
+// parameters, split by kind: integers and handles in `i`, floating-point
+// values (widened exactly to double) in `d`, strings in `text`.
+struct Call {
+  Fn fn;
+  std::array<std::int64_t, 10> i;
+  std::array<double, 9> d;
+  std::array<std::string, 2> text;
+  std::int64_t result;  // the value returned, as an integer (handles too)
+};
+
+struct ScriptedMessage {
+  MSG message;
+  unsigned availableAfterFrames;  // SwapBuffers calls made before it can be retrieved
+};
+
+struct State {
+  std::vector<Call> calls;
+  std::array<bool, static_cast<std::size_t>(Fn::Count)> failing{};
+
+  LONGLONG frequency = 1000;
+  std::deque<LONGLONG> counterScript;  // readings handed out first, in order
+  LONGLONG lastCounter = 0;            // once the script is used up, readings grow by
+  LONGLONG counterStep = 1;            //   counterStep from the last one
+
+  std::deque<ScriptedMessage> messages;  // the window's queue, in order
+  bool quitPosted = false;
+  int quitCode = 0;
+
+  bool classRegistered = false;
+  WNDCLASSA registeredClass{};
+  std::string registeredClassName;
+  bool windowExists = false;
+  bool windowDestroyed = false;
+  bool windowVisible = false;
+  int cursorCount = 0;
+  int pixelFormat = 0;  // set by SetPixelFormat
+  PIXELFORMATDESCRIPTOR chosenDescriptor{};
+  bool contextExists = false;
+  bool contextCurrent = false;
+
+  unsigned framesPresented = 0;
+  unsigned frameLimit = 100000;
+};
+
+// Every test starts from a fresh state; reset() gives one explicitly.
+State& state();
+void reset();
+void clearCalls();
+
+void setFailing(Fn fn, bool failing = true);
+void scriptCounter(std::initializer_list<LONGLONG> readings);
+void queueMessage(UINT message, unsigned availableAfterFrames = 0, WPARAM wParam = 0,
+                  LPARAM lParam = 0);
+
+const std::vector<Call>& calls();
+std::size_t count(Fn fn);
+std::vector<Fn> sequence();
+// Position of the first call of `fn` in calls(), or -1 when it was not made.
+std::ptrdiff_t indexOf(Fn fn);
+
+// The handles the fake hands out.
+HINSTANCE instanceHandle();
+HWND windowHandle();
+HDC deviceContextHandle();
+HGLRC renderingContextHandle();
+
+template <typename Handle>
+std::int64_t asInteger(Handle handle) {
+  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+}  // namespace fake

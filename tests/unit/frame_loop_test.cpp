@@ -1,0 +1,147 @@
+// The message and frame loop, the window procedure, the shutdown and the exit
+// status, run through WinMain on the recording backend.
+#include <gtest/gtest.h>
+
+#include "app/cube_renderer.h"
+#include "app/frame_clock.h"
+#include "app/main_window.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+using fake::Fn;
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::reset(); }
+
+  int runWinMain() { return WinMain(nullptr, nullptr, nullptr, 0); }
+
+  // Index of the first call of `fn` at or after `from`, or -1.
+  static std::ptrdiff_t find(Fn fn, std::size_t from = 0) {
+    const std::vector<fake::Call>& c = fake::calls();
+    for (std::size_t k = from; k < c.size(); ++k) {
+      if (c[k].fn == fn) {
+        return static_cast<std::ptrdiff_t>(k);
+      }
+    }
+    return -1;
+  }
+};
+
+struct QueuedCase {
+  const char* name;
+  unsigned messages;
+};
+
+class QueuedMessagesTest : public FrameLoopTest,
+                           public ::testing::WithParamInterface<QueuedCase> {};
+
+TEST_P(QueuedMessagesTest, EachTakesOneIterationBeforeTheNextFrame) {
+  const unsigned n = GetParam().messages;
+  for (unsigned k = 0; k < n; ++k) {
+    fake::queueMessage(WM_USER + k);
+  }
+  fake::queueMessage(WM_CLOSE, 1);
+  EXPECT_EQ(runWinMain(), 0);
+
+  // From the loop's first peek to the first frame's clear: n messages, each
+  // peeked, translated and dispatched, then one peek that finds nothing.
+  const std::vector<fake::Call>& c = fake::calls();
+  std::size_t k = static_cast<std::size_t>(find(Fn::PeekMessageA));
+  for (unsigned m = 0; m < n; ++m) {
+    ASSERT_EQ(c[k].fn, Fn::PeekMessageA);
+    EXPECT_EQ(c[k].result, TRUE);
+    EXPECT_EQ(c[k].i[4], WM_USER + m);
+    EXPECT_EQ(c[k + 1].fn, Fn::TranslateMessage);
+    EXPECT_EQ(c[k + 2].fn, Fn::DispatchMessageA);
+    EXPECT_EQ(c[k + 3].fn, Fn::DefWindowProcA);
+    EXPECT_EQ(c[k + 3].i[1], WM_USER + m);
+    k += 4;
+  }
+  ASSERT_EQ(c[k].fn, Fn::PeekMessageA);
+  EXPECT_EQ(c[k].result, FALSE);
+  EXPECT_EQ(c[k + 1].fn, Fn::glClear);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, QueuedMessagesTest,
+                         ::testing::Values(QueuedCase{"none", 0}, QueuedCase{"one", 1},
+                                           QueuedCase{"three", 3}),
+                         CaseName());
+
+TEST_F(FrameLoopTest, AFrameDrawsThenTicksTheClock) {
+  fake::queueMessage(WM_CLOSE, 3);
+  ASSERT_EQ(runWinMain(), 0);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 3u);
+  const std::vector<fake::Call>& c = fake::calls();
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    if (c[k].fn == Fn::SwapBuffers) {
+      // drawFrame presents, then the clock ticks with one counter reading,
+      // then the loop peeks again.
+      ASSERT_LT(k + 2, c.size());
+      EXPECT_EQ(c[k + 1].fn, Fn::QueryPerformanceCounter);
+      EXPECT_EQ(c[k + 2].fn, Fn::PeekMessageA);
+    }
+  }
+}
+
+TEST_F(FrameLoopTest, ClosingTheWindowQuitsAndShutsDownInOrder) {
+  fake::queueMessage(WM_CLOSE, 2);
+  watchDeletions(true);
+  const int status = runWinMain();
+  watchDeletions(false);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 2u);
+
+  // The close: quit posted, the default handling destroys the window, whose
+  // WM_DESTROY posts quit again; WM_QUIT comes next and no frame runs after.
+  const std::vector<fake::Call>& c = fake::calls();
+  const std::size_t close = static_cast<std::size_t>(find(Fn::DispatchMessageA));
+  const std::vector<Fn> expected = {Fn::DispatchMessageA, Fn::PostQuitMessage,  Fn::DefWindowProcA,
+                                    Fn::PostQuitMessage,  Fn::DefWindowProcA,   Fn::PeekMessageA,
+                                    Fn::TranslateMessage, Fn::DispatchMessageA, Fn::wglMakeCurrent,
+                                    Fn::wglDeleteContext};
+  const std::vector<Fn> tail = fake::sequence();
+  ASSERT_EQ(tail.size(), close + expected.size());
+  EXPECT_EQ(std::vector<Fn>(tail.begin() + static_cast<std::ptrdiff_t>(close), tail.end()),
+            expected);
+  EXPECT_EQ(c[close].i[0], WM_CLOSE);
+  EXPECT_EQ(c[close + 1].i[0], 0);
+  EXPECT_EQ(c[close + 2].i[1], WM_CLOSE);
+  EXPECT_EQ(c[close + 3].i[0], 0);
+  EXPECT_EQ(c[close + 4].i[1], WM_DESTROY);
+  EXPECT_EQ(c[close + 5].i[4], WM_QUIT);
+  EXPECT_EQ(fake::count(Fn::PostQuitMessage), 2u);
+  EXPECT_TRUE(fake::state().windowDestroyed);
+
+  // Context, renderer, clock: the two objects go after the context, in order.
+  const void* const rendererObject = renderer;
+  const void* const clockObject = frameClock;
+  std::vector<const void*> deleted;
+  for (const Deletion& d : deletions()) {
+    if (d.object == rendererObject || d.object == clockObject) {
+      deleted.push_back(d.object);
+      EXPECT_EQ(d.callsBefore, c.size()) << "deleted after the context was released";
+    }
+  }
+  const std::vector<const void*> expectedOrder = {rendererObject, clockObject};
+  EXPECT_EQ(deleted, expectedOrder);
+}
+
+TEST_F(FrameLoopTest, DestroyingTheWindowPostsQuit) {
+  fake::queueMessage(WM_DESTROY, 1);
+  EXPECT_EQ(runWinMain(), 0);
+  EXPECT_EQ(fake::count(Fn::PostQuitMessage), 1u);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 1u);
+}
+
+TEST_F(FrameLoopTest, TheStatusIsTheQuitMessagesCode) {
+  fake::queueMessage(WM_QUIT, 1, 7);
+  EXPECT_EQ(runWinMain(), 7);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 1u);
+  EXPECT_EQ(fake::count(Fn::wglDeleteContext), 1u);
+}
+
+}  // namespace

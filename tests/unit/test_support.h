@@ -1,0 +1,76 @@
+// Helpers shared by the unit tests: running a start-up that may end the
+// process, and reading a frame's quads back from the recorded GL calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cube/cubies.h"
+#include "platform/fake/fake_platform.h"
+
+// A call as a child process recorded it, for paths that end in exit().
+struct ChildCall {
+  std::string fn;
+  std::int64_t i0;
+  std::int64_t i1;
+  std::string text0;
+  std::string text1;
+};
+
+struct ChildOutcome {
+  bool exited;           // ended through exit() or a return, not a signal
+  int exitStatus;        // the status the parent saw (0-255)
+  bool exitHandlersRan;  // the runtime's exit-time handlers ran
+  std::vector<ChildCall> calls;
+};
+
+// Runs `body` in a forked child on the current fake state and reports how the
+// child ended and every call it made.
+ChildOutcome runInChild(void (*body)());
+
+struct Quad {
+  float red;
+  float green;
+  float blue;
+  Point3 corners[4];
+};
+
+// The quads of the recorded glBegin(GL_QUADS) ... glEnd() pairs, in order.
+// Fails the current test if a colour is not followed by exactly four vertices.
+std::vector<Quad> recordedQuads();
+
+// Whether two floats are the same single-precision value, bit for bit.
+bool sameFloat(float a, float b);
+std::uint32_t floatBits(float value);
+
+// Objects deleted while watching, with the number of platform calls recorded
+// at the moment of each deletion, to place deletions among the calls.
+struct Deletion {
+  const void* object;
+  std::size_t callsBefore;
+};
+void watchDeletions(bool on);
+const std::vector<Deletion>& deletions();
+
+namespace {
+// Prints a parameterised case as its `name` field. In this unnamed namespace,
+// which every test file shares with its own case structs, so that lookup finds
+// it for them.
+template <typename Case, typename = decltype(std::declval<const Case&>().name)>
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+  return out << c.name;
+}
+}  // namespace
+
+// Names a parameterised case after its `name` field.
+struct CaseName {
+  template <typename Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& p) const {
+    return p.param.name;
+  }
+};

@@ -1,0 +1,56 @@
+// One frame: clear, projection, camera, the puzzle in one batch of quads,
+// present.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/cube_renderer.h"
+#include "app/main_window.h"
+#include "cube/cubies.h"
+#include "view/camera.h"
+
+namespace {
+
+// The puzzle is drawn through the six face tables, in this order. A cubie is
+// drawn once per table that lists it; the core cubie, in none, never is.
+const SliceTable* const faceTablesInDrawingOrder[] = {
+    &frontSlice, &topSlice, &bottomSlice, &rightSlice, &leftSlice, &backSlice,
+};
+
+void drawCubie(const Cubie& cubie) {
+  for (const CubieFace& face : cubie.faces) {
+    glColor3f(face.red, face.green, face.blue);
+    for (const std::int32_t index : face.vertexIndices) {
+      const Point3& corner = cubie.vertices[index];
+      glVertex3f(corner.x, corner.y, corner.z);
+    }
+  }
+}
+
+// All six faces of every drawn cubie, the black inner ones too: culling and
+// the depth test sort out what is seen.
+void drawPuzzle() {
+  glBegin(GL_QUADS);
+  for (const SliceTable* table : faceTablesInDrawingOrder) {
+    for (const std::int8_t id : *table) {
+      drawCubie(cubies[id]);
+    }
+  }
+  glEnd();
+}
+
+void lookThroughCamera() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraTarget.x, cameraTarget.y, cameraTarget.z,
+            cameraUp.x, cameraUp.y, cameraUp.z);
+}
+
+}  // namespace
+
+void CubeRenderer::drawFrame() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  setProjection(static_cast<std::uint32_t>(windowWidth), static_cast<std::uint32_t>(windowHeight));
+  lookThroughCamera();
+  drawPuzzle();
+  SwapBuffers(windowDC);
+}
