@@ -18,7 +18,10 @@ class CubeRenderer {
   void setProjection(std::uint32_t width, std::uint32_t height);
   // Fixed OpenGL state, camera start values, the cube geometry.
   void initScene();
-  // One frame: clear, projection, camera, the puzzle, present.
+  // Consumes the orbit requests and moves the camera round the puzzle.
+  void orbitCamera();
+  // One frame: clear, projection, camera, facing side, turn stage, the
+  // puzzle, present.
   void drawFrame();
 
   // The rendering context of windowDC; null after destroyContext.

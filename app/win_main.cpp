@@ -9,6 +9,7 @@ namespace {
 constexpr int startupFailedStatus = 1;
 
 void runFrame() {
+  renderer->orbitCamera();
   renderer->drawFrame();
   frameClock->tick();
 }

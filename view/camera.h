@@ -1,10 +1,22 @@
 // The camera: it looks at the centre of the puzzle from a point on a sphere
-// around it. initScene sets the eye and the target; the up vector starts
-// upright as a plain initial value.
+// around it, and the arrow keys' requests orbit it about the world axes.
+// initScene sets the eye and the target; the up vector starts upright as a
+// plain initial value.
 #pragma once
+
+#include <cstdint>
 
 #include "cube/cubies.h"
 
 extern Point3 cameraEye;     // (10, 10, 20) once initScene has run
 extern Point3 cameraTarget;  // the origin, never changed
 extern Point3 cameraUp;      // starts as (0, 1, 0)
+
+enum OrbitDirection : int { OrbitUp, OrbitDown, OrbitLeft, OrbitRight };
+constexpr int orbitDirectionCount = 4;
+
+// Set by the arrow keys; consumed by orbitCamera in the same frame.
+extern std::uint8_t orbitRequest[orbitDirectionCount];
+
+// The step angle: the float nearest to 0.1, widened (0.10000000149011612).
+constexpr double orbitStepAngle = static_cast<double>(0.1f);

@@ -1,12 +1,14 @@
-// One frame: clear, projection, camera, the puzzle in one batch of quads,
-// present.
+// One frame: clear, projection, camera, facing side, turn stage, the puzzle in
+// one batch of quads, present.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "app/cube_renderer.h"
 #include "app/main_window.h"
 #include "cube/cubies.h"
+#include "cube/turn_stage.h"
 #include "view/camera.h"
+#include "view/facing_side.h"
 
 namespace {
 
@@ -51,6 +53,9 @@ void CubeRenderer::drawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   setProjection(static_cast<std::uint32_t>(windowWidth), static_cast<std::uint32_t>(windowHeight));
   lookThroughCamera();
+  updateFacingSide();
+  // Whatever the turn stage does to the cube shows in this same frame.
+  runTurnStage();
   drawPuzzle();
   SwapBuffers(windowDC);
 }

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/cube_renderer.h"
+#include "app/frame_clock.h"
 #include "app/main_window.h"
 #include "cube/cubies.h"
+#include "cube/turn_stage.h"
+#include "cube/turns.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/test_support.h"
 #include "view/camera.h"
+#include "view/facing_side.h"
 
 namespace {
 
@@ -18,13 +22,39 @@ bool samePoint(const Point3& a, const Point3& b) {
   return sameFloat(a.x, b.x) && sameFloat(a.y, b.y) && sameFloat(a.z, b.z);
 }
 
+// Six quads per drawing of a cubie, in face-slot order, corners in index
+// order, from the vertices as they stand; the drawings follow the tables
+// front, top, bottom, right, left, back.
+void expectQuadsShowTheCubiesAsTheyStand(const std::vector<Quad>& quads) {
+  ASSERT_EQ(quads.size(), 324u);
+  const SliceTable* order[] = {&frontSlice, &topSlice,  &bottomSlice,
+                               &rightSlice, &leftSlice, &backSlice};
+  std::size_t q = 0;
+  for (const SliceTable* table : order) {
+    for (const std::int8_t id : *table) {
+      const Cubie& cubie = cubies[id];
+      for (const CubieFace& face : cubie.faces) {
+        const Quad& quad = quads[q++];
+        EXPECT_TRUE(quad.red == face.red && quad.green == face.green && quad.blue == face.blue)
+            << "quad " << q - 1;
+        for (int k = 0; k < 4; ++k) {
+          EXPECT_TRUE(samePoint(quad.corners[k], cubie.vertices[face.vertexIndices[k]]))
+              << "quad " << q - 1 << " corner " << k << " of cubie " << int{id};
+        }
+      }
+    }
+  }
+}
+
 class FrameDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::reset();
+    restoreStartState();
     ASSERT_TRUE(createMainWindow());
     fake::clearCalls();
   }
+  void TearDown() override { releaseShellObjects(); }
 };
 
 TEST_F(FrameDrawingTest, PreparesClearsProjectsAndLooksThenDrawsAndPresents) {
@@ -79,25 +109,7 @@ TEST_F(FrameDrawingTest, SendsEveryFaceOfEveryListedCubieInTableOrder) {
   EXPECT_TRUE(last.red == 1.0f && last.green == 1.0f && last.blue == 0.0f);
   EXPECT_TRUE(samePoint(last.corners[3], {-3.1f, -3.1f, -1.1f}));
 
-  // Six quads per drawing of a cubie, in face-slot order, corners in index
-  // order; the drawings follow front, top, bottom, right, left, back.
-  const SliceTable* order[] = {&frontSlice, &topSlice,  &bottomSlice,
-                               &rightSlice, &leftSlice, &backSlice};
-  std::size_t q = 0;
-  for (const SliceTable* table : order) {
-    for (const std::int8_t id : *table) {
-      const Cubie& cubie = cubies[id];
-      for (const CubieFace& face : cubie.faces) {
-        const Quad& quad = quads[q++];
-        EXPECT_TRUE(quad.red == face.red && quad.green == face.green && quad.blue == face.blue)
-            << "quad " << q - 1;
-        for (int k = 0; k < 4; ++k) {
-          EXPECT_TRUE(samePoint(quad.corners[k], cubie.vertices[face.vertexIndices[k]]))
-              << "quad " << q - 1 << " corner " << k << " of cubie " << int{id};
-        }
-      }
-    }
-  }
+  expectQuadsShowTheCubiesAsTheyStand(quads);
 }
 
 TEST_F(FrameDrawingTest, TheCoreCubieIsNeverSent) {
@@ -122,6 +134,36 @@ TEST_F(FrameDrawingTest, FramesWithNothingPendingSendIdenticalVertices) {
     EXPECT_EQ(firstFrame[k].fn, secondFrame[k].fn);
     EXPECT_EQ(firstFrame[k].d, secondFrame[k].d);
   }
+}
+
+TEST_F(FrameDrawingTest, TheFacingSideAndTheTurnStageShowInTheSameFrame) {
+  cameraEye = {0.0f, 30.0f, 1.0f};
+  facingSideStale = 1;
+  scrambleRequest = 1;
+  const CubeSnapshot before = takeSnapshot();
+  renderer->drawFrame();
+  EXPECT_EQ(facingSide, 4);
+  EXPECT_EQ(scrambleRequest, 0);
+  EXPECT_FALSE(sameTables(takeSnapshot(), before));
+  // The scramble ran before the drawing: the quads are the scrambled puzzle.
+  expectQuadsShowTheCubiesAsTheyStand(recordedQuads());
+  // Fifty readings, between the camera and the drawing.
+  const std::ptrdiff_t lookAt = fake::indexOf(Fn::gluLookAt);
+  const std::ptrdiff_t begin = fake::indexOf(Fn::glBegin);
+  EXPECT_EQ(fake::count(Fn::QueryPerformanceCounter), 50u);
+  EXPECT_GT(fake::indexOf(Fn::QueryPerformanceCounter), lookAt);
+  EXPECT_LT(fake::indexOf(Fn::QueryPerformanceCounter), begin);
+}
+
+TEST_F(FrameDrawingTest, ATurnsFirstFrameDrawsTheSlabUnmovedAndLocks) {
+  turnRequest[TurnTop] = 1;
+  renderer->drawFrame();
+  EXPECT_EQ(turnInProgress, 1);
+  const std::vector<Quad> quads = recordedQuads();
+  EXPECT_TRUE(samePoint(quads.front().corners[0], {-3.1f, 3.1f, 1.1f}));
+  fake::clearCalls();
+  renderer->drawFrame();
+  EXPECT_FALSE(samePoint(recordedQuads().front().corners[0], {-3.1f, 3.1f, 1.1f}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/test_support.h"
+#include "view/camera.h"
 
 namespace {
 
@@ -14,7 +15,15 @@ using fake::Fn;
 
 class FrameLoopTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::reset(); }
+  void SetUp() override {
+    fake::reset();
+    restoreStartState();
+  }
+  // WinMain deleted both objects; only the pointers are left.
+  void TearDown() override {
+    renderer = nullptr;
+    frameClock = nullptr;
+  }
 
   int runWinMain() { return WinMain(nullptr, nullptr, nullptr, 0); }
 
@@ -85,6 +94,16 @@ TEST_F(FrameLoopTest, AFrameDrawsThenTicksTheClock) {
       EXPECT_EQ(c[k + 2].fn, Fn::PeekMessageA);
     }
   }
+}
+
+TEST_F(FrameLoopTest, AFrameOrbitsTheCameraBeforeItDraws) {
+  orbitRequest[OrbitRight] = 1;
+  fake::queueMessage(WM_CLOSE, 1);
+  ASSERT_EQ(runWinMain(), 0);
+  const fake::Call& lookAt = fake::calls()[static_cast<std::size_t>(fake::indexOf(Fn::gluLookAt))];
+  EXPECT_NEAR(lookAt.d[0], 11.94671, 1e-5);
+  EXPECT_NEAR(lookAt.d[2], 18.90175, 1e-5);
+  EXPECT_EQ(orbitRequest[OrbitRight], 0);
 }
 
 TEST_F(FrameLoopTest, ClosingTheWindowQuitsAndShutsDownInOrder) {

@@ -20,7 +20,11 @@ using fake::Fn;
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::reset(); }
+  void SetUp() override {
+    fake::reset();
+    restoreStartState();
+  }
+  void TearDown() override { releaseShellObjects(); }
 };
 
 TEST_F(StartupTest, CreateMainWindowRunsItsStepsInOrder) {

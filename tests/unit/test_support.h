@@ -74,3 +74,27 @@ struct CaseName {
     return p.param.name;
   }
 };
+
+// The program's state back to how a process starts: the solved tables and
+// cubies, the idle turn state, no request, the upright camera, side 0. Tests that turn the
+// puzzle call it so that they also pass when run in one process.
+void restoreStartState();
+
+// A copy of the cube state (the ten tables and the 27 cubies) for comparing a
+// state with another, and for putting one back.
+struct CubeSnapshot {
+  SliceTable tables[10];
+  Cubie cubies[cubieCount];
+};
+CubeSnapshot takeSnapshot();
+void restoreSnapshot(const CubeSnapshot& snapshot);
+// The ten tables in a fixed order, with their names for messages.
+extern SliceTable* const allSliceTables[10];
+extern const char* const sliceTableNames[10];
+// Whether two snapshots hold the same tables and bit-identical vertices.
+bool sameTables(const CubeSnapshot& a, const CubeSnapshot& b);
+bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);
+
+// Deletes the renderer and the clock that a test's start-up made, if the
+// program did not, so that tests also run one after another in one process.
+void releaseShellObjects();

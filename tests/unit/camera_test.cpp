@@ -1,0 +1,183 @@
+// The camera orbit and the facing side.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/cube_renderer.h"
+#include "tests/unit/test_support.h"
+#include "view/camera.h"
+#include "view/facing_side.h"
+
+namespace {
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    restoreStartState();
+    cameraEye = {10.0f, 10.0f, 20.0f};
+    cameraUp = {0.0f, 1.0f, 0.0f};
+    facingSideStale = 0;
+  }
+  CubeRenderer renderer;
+};
+
+struct OrbitCase {
+  const char* name;
+  OrbitDirection direction;
+  Point3 eye;
+  Point3 up;
+};
+
+class OrbitStepTest : public CameraTest, public ::testing::WithParamInterface<OrbitCase> {};
+
+TEST_P(OrbitStepTest, OneStepFromTheStart) {
+  const OrbitCase& c = GetParam();
+  orbitRequest[c.direction] = 1;
+  renderer.orbitCamera();
+  EXPECT_NEAR(cameraEye.x, c.eye.x, 2e-5);
+  EXPECT_NEAR(cameraEye.y, c.eye.y, 2e-5);
+  EXPECT_NEAR(cameraEye.z, c.eye.z, 2e-5);
+  EXPECT_NEAR(cameraUp.y, c.up.y, 1e-7);
+  EXPECT_NEAR(cameraUp.z, c.up.z, 1e-7);
+  EXPECT_EQ(cameraUp.x, 0.0f);
+  EXPECT_EQ(orbitRequest[c.direction], 0);
+  EXPECT_EQ(facingSideStale, 1);
+  EXPECT_NEAR(
+      std::sqrt(cameraEye.x * cameraEye.x + cameraEye.y * cameraEye.y + cameraEye.z * cameraEye.z),
+      std::sqrt(600.0), 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, OrbitStepTest,
+    ::testing::Values(
+        OrbitCase{"up", OrbitUp, {10, 11.94671f, 18.90175f}, {0, 0.9950042f, -0.0998334f}},
+        OrbitCase{"down", OrbitDown, {10, 7.95337f, 20.89842f}, {0, 0.9950042f, 0.0998334f}},
+        OrbitCase{"left", OrbitLeft, {7.95337f, 10, 20.89842f}, {0, 1, 0}},
+        OrbitCase{"right", OrbitRight, {11.94671f, 10, 18.90175f}, {0, 1, 0}}),
+    CaseName());
+
+// The vertical move rounds cos and sin to single precision before use; the
+// horizontal one uses them in double precision.
+TEST_F(CameraTest, EachMoveRoundsAsItsRuleSays) {
+  const double theta = static_cast<double>(0.1f);
+  EXPECT_EQ(orbitStepAngle, 0.10000000149011612);
+
+  orbitRequest[OrbitUp] = 1;
+  renderer.orbitCamera();
+  const double c = static_cast<float>(std::cos(-theta)), s = static_cast<float>(std::sin(-theta));
+  EXPECT_TRUE(sameFloat(cameraEye.y, static_cast<float>(10.0 * c - 20.0 * s)));
+  EXPECT_TRUE(sameFloat(cameraEye.z, static_cast<float>(20.0 * c + 10.0 * s)));
+  EXPECT_TRUE(sameFloat(cameraUp.y, static_cast<float>(c)));
+  EXPECT_TRUE(sameFloat(cameraUp.z, static_cast<float>(s)));
+
+  cameraEye = {10.0f, 10.0f, 20.0f};
+  orbitRequest[OrbitRight] = 1;
+  renderer.orbitCamera();
+  EXPECT_TRUE(
+      sameFloat(cameraEye.x, static_cast<float>(10.0 * std::cos(theta) + 20.0 * std::sin(theta))));
+  EXPECT_TRUE(
+      sameFloat(cameraEye.z, static_cast<float>(20.0 * std::cos(theta) - 10.0 * std::sin(theta))));
+}
+
+TEST_F(CameraTest, UpAndDownTogetherComeBack) {
+  orbitRequest[OrbitUp] = 1;
+  orbitRequest[OrbitDown] = 1;
+  renderer.orbitCamera();
+  EXPECT_NEAR(cameraEye.y, 10.0f, 1e-5);
+  EXPECT_NEAR(cameraEye.z, 20.0f, 1e-5);
+  EXPECT_NEAR(cameraUp.y, 1.0f, 1e-7);
+  EXPECT_NEAR(cameraUp.z, 0.0f, 1e-7);
+  EXPECT_EQ(facingSideStale, 1);
+  EXPECT_EQ(orbitRequest[OrbitUp] + orbitRequest[OrbitDown], 0);
+}
+
+TEST_F(CameraTest, OnTheXAxisAVerticalStepOnlyRollsTheView) {
+  cameraEye = {24.494898f, 0.0f, 0.0f};
+  orbitRequest[OrbitUp] = 1;
+  renderer.orbitCamera();
+  EXPECT_EQ(cameraEye.x, 24.494898f);
+  EXPECT_EQ(cameraEye.y, 0.0f);
+  EXPECT_EQ(cameraEye.z, 0.0f);
+  EXPECT_NEAR(cameraUp.z, -0.0998334f, 1e-7);
+}
+
+TEST_F(CameraTest, HorizontalStepsLeaveATiltedUpVectorAlone) {
+  orbitRequest[OrbitDown] = 1;
+  renderer.orbitCamera();
+  const Point3 tilted = cameraUp;
+  orbitRequest[OrbitLeft] = 1;
+  renderer.orbitCamera();
+  orbitRequest[OrbitRight] = 1;
+  renderer.orbitCamera();
+  EXPECT_TRUE(sameFloat(cameraUp.y, tilted.y) && sameFloat(cameraUp.z, tilted.z));
+}
+
+TEST_F(CameraTest, NoRequestChangesNothing) {
+  renderer.orbitCamera();
+  EXPECT_EQ(cameraEye.y, 10.0f);
+  EXPECT_EQ(facingSideStale, 0);
+}
+
+struct FacingCase {
+  const char* name;
+  Point3 eye;
+  std::int32_t side;
+};
+
+class FacingSideTest : public CameraTest, public ::testing::WithParamInterface<FacingCase> {
+ protected:
+  void SetUp() override {
+    CameraTest::SetUp();
+    buildSideReferenceQuads();
+  }
+};
+
+TEST_P(FacingSideTest, TheNearestSideWinsAndTiesGoToTheLaterSide) {
+  cameraEye = GetParam().eye;
+  facingSide = -1;
+  facingSideStale = 1;
+  updateFacingSide();
+  EXPECT_EQ(facingSide, GetParam().side);
+  EXPECT_EQ(facingSideStale, 0);
+  facingSideStale = 1;  // unchanged eye, same result
+  updateFacingSide();
+  EXPECT_EQ(facingSide, GetParam().side);
+}
+
+INSTANTIATE_TEST_SUITE_P(Eyes, FacingSideTest,
+                         ::testing::Values(FacingCase{"start", {10, 10, 20}, 0},
+                                           FacingCase{"frontRightTie", {20, 0, 20}, 1},
+                                           FacingCase{"threeWayTie", {10, 10, 10}, 4},
+                                           FacingCase{"backLeftTie", {-20, 10, -20}, 3},
+                                           FacingCase{"above", {0, 30, 0}, 4},
+                                           FacingCase{"below", {0, -24.5f, 0}, 5},
+                                           FacingCase{"back", {1, 2, -24}, 2},
+                                           FacingCase{"left", {-24, 2, 1}, 3}),
+                         CaseName());
+
+TEST_F(FacingSideTest, NothingIsComputedWhileNotStale) {
+  cameraEye = {0, 30, 0};
+  facingSide = 0;
+  updateFacingSide();
+  EXPECT_EQ(facingSide, 0);
+}
+
+TEST_F(FacingSideTest, TheReferenceQuadsSitOnTheOuterExtent) {
+  const float e = 3.1f;
+  const Point3 expected[sideCount][4] = {{{-e, e, e}, {-e, -e, e}, {e, -e, e}, {e, e, e}},
+                                         {{e, e, e}, {e, -e, e}, {e, -e, -e}, {e, e, -e}},
+                                         {{e, e, -e}, {e, -e, -e}, {-e, -e, -e}, {-e, e, -e}},
+                                         {{-e, e, -e}, {-e, -e, -e}, {-e, -e, e}, {-e, e, e}},
+                                         {{-e, e, -e}, {-e, e, e}, {e, e, e}, {e, e, -e}},
+                                         {{-e, -e, -e}, {-e, -e, e}, {e, -e, e}, {e, -e, -e}}};
+  for (int side = 0; side < sideCount; ++side) {
+    for (int k = 0; k < 4; ++k) {
+      const Point3& v = sideReferenceQuads[side][k];
+      EXPECT_TRUE(sameFloat(v.x, expected[side][k].x) && sameFloat(v.y, expected[side][k].y) &&
+                  sameFloat(v.z, expected[side][k].z))
+          << "side " << side << " corner " << k;
+    }
+  }
+}
+
+}  // namespace
