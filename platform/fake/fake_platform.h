@@ -28,16 +28,46 @@
 namespace fake {
 
 // Every recorded function, once; the enum and the names come from this list.
-#define FAKE_FUNCTIONS(X)                                                                      \
-  X(GetModuleHandleA)                                                                          \
-  X(QueryPerformanceFrequency) X(QueryPerformanceCounter) X(RegisterClassA) X(CreateWindowExA) \
-      X(ShowWindow) X(ShowCursor) X(GetDC) X(WindowFromDC) X(PeekMessageA) X(TranslateMessage) \
-          X(DispatchMessageA) X(DefWindowProcA) X(PostQuitMessage) X(MessageBoxA)              \
-              X(ChoosePixelFormat) X(SetPixelFormat) X(SwapBuffers) X(wglCreateContext)        \
-                  X(wglMakeCurrent) X(wglDeleteContext) X(glViewport) X(glMatrixMode)          \
-                      X(glLoadIdentity) X(glDepthFunc) X(glClearDepth) X(glEnable) X(glHint)   \
-                          X(glCullFace) X(glFrontFace) X(glClear) X(glColor3f) X(glBegin)      \
-                              X(glVertex3f) X(glEnd) X(gluPerspective) X(gluLookAt)
+// clang-format off
+#define FAKE_FUNCTIONS(X) \
+  X(GetModuleHandleA) \
+  X(QueryPerformanceFrequency) \
+  X(QueryPerformanceCounter) \
+  X(RegisterClassA) \
+  X(CreateWindowExA) \
+  X(ShowWindow) \
+  X(ShowCursor) \
+  X(GetDC) \
+  X(WindowFromDC) \
+  X(PeekMessageA) \
+  X(TranslateMessage) \
+  X(DispatchMessageA) \
+  X(DefWindowProcA) \
+  X(PostQuitMessage) \
+  X(MessageBoxA) \
+  X(ChoosePixelFormat) \
+  X(SetPixelFormat) \
+  X(SwapBuffers) \
+  X(wglCreateContext) \
+  X(wglMakeCurrent) \
+  X(wglDeleteContext) \
+  X(glViewport) \
+  X(glMatrixMode) \
+  X(glLoadIdentity) \
+  X(glDepthFunc) \
+  X(glClearDepth) \
+  X(glEnable) \
+  X(glHint) \
+  X(glCullFace) \
+  X(glFrontFace) \
+  X(glClear) \
+  X(glColor3f) \
+  X(glBegin) \
+  X(glVertex3f) \
+  X(glEnd) \
+  X(gluPerspective) \
+  X(gluLookAt)
+// clang-format on
 
 enum class Fn : std::uint8_t {
 #define FAKE_FN_ENUMERATOR(name) name,
