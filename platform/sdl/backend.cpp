@@ -49,9 +49,9 @@ bool isSet(const char* variable) {
 }
 
 // Starts SDL's video on a window system that has a display. Left to itself,
-// SDL would fall back to its invisible "offscreen" driver when there is no
-// display, and the program would run unseen; SDL_VIDEODRIVER still picks any
-// driver on purpose.
+// SDL falls back to its invisible "offscreen" driver when there is none, and
+// the program would run unseen instead of failing. A driver named in
+// SDL_VIDEODRIVER is still used as asked (offscreen for a headless run, say).
 bool initVideo() {
   if (isSet("SDL_VIDEODRIVER")) {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

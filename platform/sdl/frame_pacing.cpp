@@ -20,12 +20,15 @@ std::int64_t frameDeadline(std::int64_t now, std::int64_t previousDeadline, std:
     return now;
   }
   const std::int64_t due = previousDeadline + period;
+  // A swap that the display paced returns within a few hundred microseconds
+  // of the deadline; one that did not wait returns a whole frame's drawing
+  // time early.
+  const std::int64_t displayPacedMargin = period / 32;
+  const bool pacedByDisplay = now < due && due - now <= displayPacedMargin;
   // Up to one period late, the cadence is kept and the next frames catch up;
   // later than that, the cadence restarts from now.
-  if (now - due > period) {
-    return now;
-  }
-  return due;
+  const bool fellBehind = now - due > period;
+  return pacedByDisplay || fellBehind ? now : due;
 }
 
 }  // namespace sdlbackend

@@ -4,7 +4,11 @@
 // Provides: the refresh period of a display, and the deadline rule: frames
 // are presented one period apart, on a deadline that advances by one period
 // per frame, re-based when the program has fallen more than a period behind
-// (so a stall is not followed by a burst of catch-up frames).
+// (so a stall is not followed by a burst of catch-up frames), and re-based
+// when a swap returns just short of its deadline: that swap was paced by the
+// display itself, whose true rate may be a little above the whole number of
+// hertz SDL reports, and holding it to the deadline would, as the difference
+// adds up, make a frame miss its refresh.
 // Leaves out: the clock and the sleep themselves (gl_context.cpp), so the
 // rule is a pure function of the times it is given.
 #pragma once
@@ -23,8 +27,7 @@ std::int64_t refreshPeriodNs(int refreshRateHz);
 
 // The deadline of the frame whose swap returned at `now`, given the previous
 // frame's deadline and the period (all in nanoseconds of one monotonic clock).
-// The frame may not be presented sooner: when the result is later than `now`
-// the caller waits until it.
+// When the result is later than `now` the caller waits until it.
 std::int64_t frameDeadline(std::int64_t now, std::int64_t previousDeadline, std::int64_t period);
 
 }  // namespace sdlbackend

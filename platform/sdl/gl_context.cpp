@@ -131,8 +131,9 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
       return index;
     }
   }
-  sdlbackend::reportFailure("no OpenGL pixel format on this display (is GLX there?): %s",
-                            SDL_GetError());
+  sdlbackend::reportFailure(
+      "no OpenGL pixel format with 8-bit RGB and a depth buffer on this display: %s",
+      SDL_GetError());
   return 0;
 }
 
@@ -149,8 +150,7 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
   }
   setGlAttributes(*pixelFormat);
   if (!sdlbackend::recreateSdlWindow(*window, SDL_WINDOW_OPENGL)) {
-    sdlbackend::reportFailure("cannot give the window its OpenGL pixel format: %s",
-                              SDL_GetError());
+    sdlbackend::reportFailure("cannot give the window its OpenGL pixel format: %s", SDL_GetError());
     return FALSE;
   }
   window->pixelFormat = format;

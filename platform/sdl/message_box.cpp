@@ -16,11 +16,11 @@ namespace {
 
 // The SDL icon of each MB_ICON* value, by the type's icon nibble (bits 4-7).
 constexpr std::uint32_t iconFlags[] = {
-    0,                            // 0x00 no icon
-    SDL_MESSAGEBOX_ERROR,         // 0x10 MB_ICONERROR (hand, stop)
-    SDL_MESSAGEBOX_INFORMATION,   // 0x20 MB_ICONQUESTION: SDL has no question mark
-    SDL_MESSAGEBOX_WARNING,       // 0x30 MB_ICONWARNING (exclamation)
-    SDL_MESSAGEBOX_INFORMATION,   // 0x40 MB_ICONINFORMATION (asterisk)
+    0,                           // 0x00 no icon
+    SDL_MESSAGEBOX_ERROR,        // 0x10 MB_ICONERROR (hand, stop)
+    SDL_MESSAGEBOX_INFORMATION,  // 0x20 MB_ICONQUESTION: SDL has no question mark
+    SDL_MESSAGEBOX_WARNING,      // 0x30 MB_ICONWARNING (exclamation)
+    SDL_MESSAGEBOX_INFORMATION,  // 0x40 MB_ICONINFORMATION (asterisk)
 };
 static_assert(iconFlags[MB_ICONERROR >> 4] == SDL_MESSAGEBOX_ERROR, "rows follow MB_ICON*");
 
@@ -48,8 +48,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // A hidden owner cannot carry the box; it stands alone then.
   PlatformWindow* window = sdlbackend::liveWindow(owner);
   SDL_Window* parent = window != nullptr && window->shown ? window->sdlWindow : nullptr;
-  if (SDL_ShowSimpleMessageBox(iconFlagsOf(type), utf8Caption.c_str(), utf8Text.c_str(),
-                               parent) != 0) {
+  if (SDL_ShowSimpleMessageBox(iconFlagsOf(type), utf8Caption.c_str(), utf8Text.c_str(), parent) !=
+      0) {
     sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
   }
   return IDOK;

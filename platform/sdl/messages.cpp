@@ -142,4 +142,6 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM, LPARAM) {
   return 0;
 }
 
-void WINAPI PostQuitMessage(int exitCode) { state.messages.postQuit(exitCode); }
+void WINAPI PostQuitMessage(int exitCode) {
+  state.messages.postQuit(exitCode);
+}

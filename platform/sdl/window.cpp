@@ -29,7 +29,9 @@ constexpr ATOM firstClassAtom = 0xC000;
 // SW_HIDE, the one show command that does not show the window.
 constexpr int hideCommand = 0;
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Win32 class names are case-insensitive.
 bool sameClassName(const char* a, const char* b) {
@@ -245,4 +247,6 @@ HDC WINAPI GetDC(HWND handle) {
   return window != nullptr ? &window->dc : nullptr;
 }
 
-HWND WINAPI WindowFromDC(HDC dc) { return liveWindowOfDc(dc); }
+HWND WINAPI WindowFromDC(HDC dc) {
+  return liveWindowOfDc(dc);
+}

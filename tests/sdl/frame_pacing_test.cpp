@@ -21,7 +21,8 @@ TEST(FramePacing, PeriodIsOneRefreshAndSixtyHertzWhenUnknown) {
     int refreshRateHz;
     std::int64_t periodNs;
   };
-  const Case cases[] = {{60, period}, {144, 6'944'444}, {30, 33'333'333}, {0, period}, {-1, period}};
+  const Case cases[] = {
+      {60, period}, {144, 6'944'444}, {30, 33'333'333}, {0, period}, {-1, period}};
   for (const Case& c : cases) {
     EXPECT_EQ(refreshPeriodNs(c.refreshRateHz), c.periodNs) << c.refreshRateHz;
   }
@@ -38,11 +39,13 @@ TEST(FramePacing, DeadlineOfOneFrame) {
   const Case cases[] = {
       {"the first frame is not held back", noDeadline, start, start},
       {"a fast frame waits for the next period", start, start + millisecond, due},
+      {"a frame 1/30 period early still waits", start, due - period / 30, due},
+      {"a frame 1/40 period early was paced by the display", start, due - period / 40,
+       due - period / 40},
       {"a frame on time", start, due, due},
       {"half a period late: the cadence holds", start, due + period / 2, due},
       {"exactly one period late: the cadence holds", start, due + period, due},
-      {"more than a period late: the cadence restarts", start, due + period + 1,
-       due + period + 1},
+      {"more than a period late: the cadence restarts", start, due + period + 1, due + period + 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(frameDeadline(c.now, c.previousDeadline, period), c.deadline) << c.what;
@@ -75,6 +78,31 @@ TEST(FramePacing, FastFramesComeOnePeriodApartAndAStallCausesNoBurst) {
   EXPECT_EQ(deadline, afterStall);
   runFrames(1, millisecond, now, deadline);
   EXPECT_EQ(deadline, afterStall + period);
+}
+
+// With vsync, a swap returns at the first refresh after the frame is ready.
+// The true rate of a display is seldom the whole number of hertz SDL reports
+// (60 here): the pacing must still never hold a frame past the refresh it
+// was ready for, whichever side of 60 Hz the display is.
+TEST(FramePacing, NeverCostsARefreshWhenTheSwapWaitsForTheDisplay) {
+  const std::int64_t trueRefreshes[] = {16'652'789, 16'683'350, period};  // 60.05, 59.94, 60 Hz
+  for (const std::int64_t refresh : trueRefreshes) {
+    std::int64_t now = start;
+    std::int64_t deadline = noDeadline;
+    std::int64_t lastSwap = start;
+    int missedRefreshes = 0;
+    for (int frame = 0; frame < 20'000; ++frame) {
+      const std::int64_t ready = now + 2 * millisecond;
+      const std::int64_t swap = start + (ready - start + refresh - 1) / refresh * refresh;
+      if (frame > 0 && swap - lastSwap > refresh) {
+        ++missedRefreshes;
+      }
+      lastSwap = swap;
+      deadline = frameDeadline(swap, deadline, period);
+      now = std::max(swap, deadline);
+    }
+    EXPECT_EQ(missedRefreshes, 0) << "true refresh period " << refresh << " ns";
+  }
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ TEST(Cp1252ToUtf8, ConvertsTheProgramsTexts) {
       {"Impossible de cr\xE9"
        "er le rendering context",
        "Impossible de créer le rendering context"},
-      {"\xC0 bient\xF4t, \xE7" "a co\xFBte 5\x80", "À bientôt, ça coûte 5€"},
+      {"\xC0 bient\xF4t, \xE7"
+       "a co\xFBte 5\x80",
+       "À bientôt, ça coûte 5€"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(convert(c.cp1252), c.utf8) << c.utf8;
@@ -68,12 +70,24 @@ TEST(Cp1252ToUtf8, CutsOnlyBetweenWholeCharactersAndReportsTheNeededLength) {
     const char* written;
   };
   const Case cases[] = {
-      {"cr\xE9" "er", 7, "créer"},  // 6 bytes and the NUL: fits exactly
-      {"cr\xE9" "er", 6, "crée"},
-      {"cr\xE9" "er", 5, "cré"},
-      {"cr\xE9" "er", 4, "cr"},  // é needs two bytes, one is left
-      {"cr\xE9" "er", 1, ""},
-      {"\x80" "a", 3, ""},  // the € is cut, so the a that would fit is left out too
+      {"cr\xE9"
+       "er",
+       7, "créer"},  // 6 bytes and the NUL: fits exactly
+      {"cr\xE9"
+       "er",
+       6, "crée"},
+      {"cr\xE9"
+       "er",
+       5, "cré"},
+      {"cr\xE9"
+       "er",
+       4, "cr"},  // é needs two bytes, one is left
+      {"cr\xE9"
+       "er",
+       1, ""},
+      {"\x80"
+       "a",
+       3, ""},  // the € is cut, so the a that would fit is left out too
   };
   for (const Case& c : cases) {
     char out[16];
@@ -84,7 +98,10 @@ TEST(Cp1252ToUtf8, CutsOnlyBetweenWholeCharactersAndReportsTheNeededLength) {
   }
 
   char untouched = '#';
-  EXPECT_EQ(cp1252ToUtf8("cr\xE9" "er", &untouched, 0), 6U);
+  EXPECT_EQ(cp1252ToUtf8("cr\xE9"
+                         "er",
+                         &untouched, 0),
+            6U);
   EXPECT_EQ(untouched, '#');
 }
 
