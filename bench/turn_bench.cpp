@@ -14,6 +14,7 @@
 #include "app/frame_clock.h"
 #include "app/main_window.h"
 #include "bench/allocation_counter.h"
+#include "bench/current_quads.h"
 #include "cube/cubies.h"
 #include "cube/turn_stage.h"
 #include "cube/turns.h"
@@ -57,47 +58,13 @@ void frameTurning(benchmark::State& state) {
 }
 BENCHMARK(frameTurning)->Name("frame/turning");
 
-struct QuadRecord {
-  float colour[3];
-  float corners[4][3];
-};
-
-// The same quads as a frame of the solved puzzle, from a plain array.
-std::vector<QuadRecord> solvedQuads() {
-  std::vector<QuadRecord> quads;
-  const SliceTable* tables[] = {&frontSlice, &topSlice,  &bottomSlice,
-                                &rightSlice, &leftSlice, &backSlice};
-  for (const SliceTable* table : tables) {
-    for (const std::int8_t id : *table) {
-      for (const CubieFace& face : cubies[id].faces) {
-        QuadRecord q{{face.red, face.green, face.blue}, {}};
-        for (int k = 0; k < 4; ++k) {
-          const Point3& v = cubies[id].vertices[face.vertexIndices[k]];
-          q.corners[k][0] = v.x;
-          q.corners[k][1] = v.y;
-          q.corners[k][2] = v.z;
-        }
-        quads.push_back(q);
-      }
-    }
-  }
-  return quads;
-}
-
 void bareQuads(benchmark::State& state) {
   startProgram();
-  const std::vector<QuadRecord> quads = solvedQuads();
+  const std::vector<QuadRecord> quads = currentQuads();
   const std::uint64_t before = heapAllocations();
   for (auto _ : state) {
     fake::clearCalls();
-    glBegin(GL_QUADS);
-    for (const QuadRecord& q : quads) {
-      glColor3f(q.colour[0], q.colour[1], q.colour[2]);
-      for (const auto& v : q.corners) {
-        glVertex3f(v[0], v[1], v[2]);
-      }
-    }
-    glEnd();
+    sendQuads(quads);
   }
   reportAllocations(state, before);
 }
