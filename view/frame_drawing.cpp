@@ -9,6 +9,7 @@
 #include "cube/turn_stage.h"
 #include "view/camera.h"
 #include "view/facing_side.h"
+#include "view/frame_drawing.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ void drawCubie(const Cubie& cubie) {
   }
 }
 
+void lookThroughCamera() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraTarget.x, cameraTarget.y, cameraTarget.z,
+            cameraUp.x, cameraUp.y, cameraUp.z);
+}
+
+}  // namespace
+
 // All six faces of every drawn cubie, the black inner ones too: culling and
 // the depth test sort out what is seen.
 void drawPuzzle() {
@@ -39,15 +49,6 @@ void drawPuzzle() {
   }
   glEnd();
 }
-
-void lookThroughCamera() {
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(cameraEye.x, cameraEye.y, cameraEye.z, cameraTarget.x, cameraTarget.y, cameraTarget.z,
-            cameraUp.x, cameraUp.y, cameraUp.z);
-}
-
-}  // namespace
 
 void CubeRenderer::drawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

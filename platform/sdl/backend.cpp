@@ -1,0 +1,124 @@
+// The backend's state record, its one failure report, and the lifetime of
+// SDL underneath: brought up by the first window, torn down at exit.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sdl/backend.h"
+
+namespace sdlbackend {
+
+State state{};
+
+namespace {
+
+// Runs at process exit, on every path that exits through the runtime (a
+// return from main, or the program's exit(-1) after a failed context).
+void tearDown() {
+  for (std::size_t i = 0; i < state.renderingContextCount; ++i) {
+    PlatformRenderingContext& context = state.renderingContexts[i];
+    if (context.glContext != nullptr) {
+      SDL_GL_DeleteContext(context.glContext);
+      context.glContext = nullptr;
+    }
+  }
+  if (state.glLibraryLoaded) {
+    SDL_GL_UnloadLibrary();
+    state.glLibraryLoaded = false;
+  }
+  SDL_Quit();
+  state.videoReady = false;
+}
+
+// The window systems a window may open on, in order of preference, each with
+// the environment variable that names its display.
+struct WindowSystem {
+  const char* sdlDriver;
+  const char* displayVariable;
+};
+constexpr WindowSystem windowSystems[] = {
+    {"x11", "DISPLAY"},
+    {"wayland", "WAYLAND_DISPLAY"},
+};
+
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Starts SDL's video on a window system that has a display. Left to itself,
+// SDL falls back to its invisible "offscreen" driver when there is none, and
+// the program would run unseen instead of failing. A driver named in
+// SDL_VIDEODRIVER is still used as asked (offscreen for a headless run, say).
+bool initVideo() {
+  if (isSet("SDL_VIDEODRIVER")) {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  char firstFailure[256] = "";
+  for (const WindowSystem& system : windowSystems) {
+    if (!isSet(system.displayVariable)) {
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, system.sdlDriver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      return true;
+    }
+    if (firstFailure[0] == '\0') {
+      std::snprintf(firstFailure, sizeof firstFailure, "%s=%s cannot be reached (%s)",
+                    system.displayVariable, std::getenv(system.displayVariable), SDL_GetError());
+    }
+  }
+  if (firstFailure[0] == '\0') {
+    SDL_SetError("no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set");
+  } else {
+    SDL_SetError("%s", firstFailure);
+  }
+  return false;
+}
+
+}  // namespace
+
+void reportFailure(const char* format, ...) {
+  char line[512] = "veltrix: ";
+  const std::size_t prefixLength = std::strlen(line);
+  // Room is kept for the newline after the longest message that fits.
+  const std::size_t room = sizeof line - prefixLength - 1;
+  std::va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(line + prefixLength, room, format, arguments);
+  va_end(arguments);
+  const std::size_t end =
+      prefixLength + (length < 0 ? 0 : std::min(static_cast<std::size_t>(length), room - 1));
+  line[end] = '\n';
+  line[end + 1] = '\0';
+  std::fputs(line, stderr);
+}
+
+bool ensureVideo() {
+  if (state.videoReady) {
+    return true;
+  }
+  // Ctrl-C and SIGTERM keep their default action, ending the process; SDL
+  // would turn them into an SDL_QUIT that the program never asks for.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A Win32 window does not hold the screen saver off; neither does this one.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (!initVideo()) {
+    return false;
+  }
+  state.videoReady = true;
+  std::atexit(tearDown);
+  applyCursorVisibility();
+  return true;
+}
+
+bool ensureGlLibrary() {
+  if (!state.glLibraryLoaded) {
+    state.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  }
+  return state.glLibraryLoaded;
+}
+
+}  // namespace sdlbackend

@@ -1,0 +1,126 @@
+// Internal to the SDL backend: the records behind the handles of win32.h, the
+// backend's one state record, and the helpers its files share. Only the
+// files of platform/sdl include it.
+//
+// Every handle the backend gives out points into a fixed table of the state
+// record. Slots are never reused: a handle outlives its object as a dead
+// record, so a late call on it (a context deleted after its window was
+// destroyed, a swap after the close) fails cleanly instead of reaching a
+// newer object.
+#pragma once
+
+// The backend supplies its own main (main.cpp); SDL must not rename it.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/sdl/message_queue.h"
+#include "platform/win32.h"
+
+namespace sdlbackend {
+
+constexpr std::size_t maxWindowClasses = 4;
+constexpr std::size_t maxWindows = 4;
+constexpr std::size_t maxRenderingContexts = 4;
+// Win32 limits a class name to 256 characters.
+constexpr std::size_t classNameCapacity = 257;
+// A title of 255 Windows-1252 characters, each up to 3 UTF-8 bytes.
+constexpr std::size_t titleCapacity = 3 * 255 + 1;
+
+struct WindowClass {
+  char name[classNameCapacity];  // as registered; compared without regard to ASCII case
+  UINT style;                    // kept, unused: the window is redrawn every frame anyway
+  WNDPROC procedure;             // receives every message of the class's windows
+};
+
+}  // namespace sdlbackend
+
+// The process handle of GetModuleHandleA: nothing behind it.
+struct PlatformObject {};
+
+struct PlatformDeviceContext {
+  PlatformWindow* window;  // the window it draws into, for WindowFromDC
+};
+
+struct PlatformWindow {
+  const sdlbackend::WindowClass* windowClass;  // null while the slot is free
+  SDL_Window* sdlWindow;                       // null once the window is destroyed
+  std::uint32_t sdlWindowId;                   // SDL's id of sdlWindow, to route its events
+  PlatformDeviceContext dc;                    // the window's one device context
+  int x, y;                                    // outer position asked at creation
+  int outerWidth, outerHeight;                 // outer size asked at creation
+  int clientWidth, clientHeight;               // the client size last asked of SDL
+  int pixelFormat;                             // 1-based format index; 0 until SetPixelFormat
+  bool shown;                                  // ShowWindow made it visible
+  bool destroying;                             // its destruction has begun (WM_DESTROY sent)
+  std::int64_t swapPeriodNs;                   // frame period; 0 until the next swap measures it
+  std::int64_t swapDeadline;                   // the last presented frame's deadline
+  char title[sdlbackend::titleCapacity];       // UTF-8, kept to re-create the SDL window
+};
+
+struct PlatformRenderingContext {
+  SDL_GLContext glContext;  // null while the slot is free and once deleted
+};
+
+namespace sdlbackend {
+
+// All of the backend's state, in one record (backend.cpp defines it).
+struct State {
+  PlatformObject process;
+  WindowClass classes[maxWindowClasses];
+  std::size_t classCount;
+  PlatformWindow windows[maxWindows];
+  std::size_t windowCount;
+  PlatformRenderingContext renderingContexts[maxRenderingContexts];
+  std::size_t renderingContextCount;
+  MessageQueue messages;
+  int cursorDisplayCount;  // ShowCursor's count; the pointer is hidden while it is < 0
+  bool videoReady;         // SDL's video subsystem is up
+  bool glLibraryLoaded;    // the backend holds a reference on SDL's OpenGL library
+};
+
+extern State state;
+
+// Writes "veltrix: <message>\n" on stderr in one write: the one line by which
+// the backend says why a call failed.
+void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Brings SDL's video subsystem up on first use (and registers the exit-time
+// teardown). False, with SDL's error set, when there is no display.
+bool ensureVideo();
+
+// Takes the backend's own reference on SDL's OpenGL library, once: it keeps
+// the driver loaded while a context outlives its window. False, with SDL's
+// error set, when the display has no OpenGL.
+bool ensureGlLibrary();
+
+// The live window behind a handle, or null for a handle the backend did not
+// give out and for a destroyed window.
+PlatformWindow* liveWindow(HWND window);
+PlatformWindow* liveWindowOfDc(HDC dc);
+
+// The live window that SDL knows by `sdlWindowId`, or null.
+PlatformWindow* windowOfSdlId(std::uint32_t sdlWindowId);
+
+// Replaces the window's SDL window by a new one with `flags` added (the
+// title, position, client size and visibility stay). False, with SDL's
+// error set and the old window kept, when SDL cannot make it.
+bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags);
+
+// Sizes the client area so that the outer size stays the one asked at
+// creation, once the window system reports the decorations.
+void fitOuterSize(PlatformWindow& window);
+
+// Sends WM_DESTROY to the window procedure, then destroys the SDL window.
+// Does nothing when the destruction has already begun.
+void destroyWindow(PlatformWindow& window);
+
+// Shows or hides the pointer as ShowCursor's count says, once SDL is up.
+void applyCursorVisibility();
+
+// Hands an SDL event to the part of the backend that owns it (messages.cpp).
+void routeEvent(const SDL_Event& event);
+
+}  // namespace sdlbackend

@@ -1,0 +1,147 @@
+// The message loop: SDL's events pumped into the thread's message queue, and
+// the window procedures that receive the messages.
+//
+// [X] PeekMessageA with PM_REMOVE (or without: the message stays)
+// [X] the window manager's close request posted as WM_CLOSE
+// [X] WM_QUIT once the queue is otherwise empty, with PostQuitMessage's code
+// [X] DispatchMessageA to the procedure of the message's window
+// [X] DefWindowProcA: WM_CLOSE destroys the window (WM_DESTROY is sent)
+// [ ] message filters of PeekMessageA: ignored, every message matches
+// [ ] character messages (TranslateMessage), painting, sizing, activation
+// [ ] keyboard and mouse: read through the DirectInput stand-in, not here
+#include <iterator>
+
+#include "platform/sdl/backend.h"
+
+using sdlbackend::state;
+
+namespace sdlbackend {
+
+namespace {
+
+// The message each SDL window event posts to its window, by
+// SDL_WindowEventID; 0 posts nothing.
+constexpr UINT windowEventMessages[] = {
+    0,         // 0  SDL_WINDOWEVENT_NONE
+    0,         // 1  SDL_WINDOWEVENT_SHOWN
+    0,         // 2  SDL_WINDOWEVENT_HIDDEN
+    0,         // 3  SDL_WINDOWEVENT_EXPOSED
+    0,         // 4  SDL_WINDOWEVENT_MOVED
+    0,         // 5  SDL_WINDOWEVENT_RESIZED
+    0,         // 6  SDL_WINDOWEVENT_SIZE_CHANGED
+    0,         // 7  SDL_WINDOWEVENT_MINIMIZED
+    0,         // 8  SDL_WINDOWEVENT_MAXIMIZED
+    0,         // 9  SDL_WINDOWEVENT_RESTORED
+    0,         // 10 SDL_WINDOWEVENT_ENTER
+    0,         // 11 SDL_WINDOWEVENT_LEAVE
+    0,         // 12 SDL_WINDOWEVENT_FOCUS_GAINED
+    0,         // 13 SDL_WINDOWEVENT_FOCUS_LOST
+    WM_CLOSE,  // 14 SDL_WINDOWEVENT_CLOSE: the window manager's close (X11 WM_DELETE_WINDOW)
+    0,         // 15 SDL_WINDOWEVENT_TAKE_FOCUS
+    0,         // 16 SDL_WINDOWEVENT_HIT_TEST
+    0,         // 17 SDL_WINDOWEVENT_ICCPROF_CHANGED
+    0,         // 18 SDL_WINDOWEVENT_DISPLAY_CHANGED
+};
+static_assert(windowEventMessages[SDL_WINDOWEVENT_CLOSE] == WM_CLOSE, "rows follow SDL's ids");
+static_assert(std::size(windowEventMessages) == SDL_WINDOWEVENT_DISPLAY_CHANGED + 1,
+              "one row per SDL window event");
+
+UINT messageForWindowEvent(std::uint8_t event) {
+  return event < std::size(windowEventMessages) ? windowEventMessages[event] : 0;
+}
+
+void postToWindow(PlatformWindow& window, UINT message, std::uint32_t time) {
+  MSG posted{};
+  posted.hwnd = &window;
+  posted.message = message;
+  posted.time = time;
+  if (!state.messages.post(posted)) {
+    reportFailure("the message queue is full: message 0x%04x dropped", message);
+  }
+}
+
+void routeWindowEvent(const SDL_WindowEvent& event) {
+  PlatformWindow* window = windowOfSdlId(event.windowID);
+  if (window == nullptr) {
+    // A pixel-format probe, or an SDL window replaced or destroyed since.
+    return;
+  }
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+      // A window manager reports its decorations some time after the map.
+      fitOuterSize(*window);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      fitOuterSize(*window);
+      // The display, and with it the refresh rate, may have changed.
+      window->swapPeriodNs = 0;
+      break;
+    default:
+      break;
+  }
+  const UINT message = messageForWindowEvent(event.event);
+  if (message != 0) {
+    postToWindow(*window, message, event.timestamp);
+  }
+}
+
+}  // namespace
+
+void routeEvent(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT) {
+    routeWindowEvent(event.window);
+  }
+  // SDL_QUIT repeats the close request of the last window, which has already
+  // come as its window event. Keyboard and mouse events are left to SDL's
+  // own state until the DirectInput stand-in takes them from here.
+}
+
+}  // namespace sdlbackend
+
+BOOL WINAPI PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
+  if (message == nullptr) {
+    return FALSE;
+  }
+  if (state.videoReady) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      sdlbackend::routeEvent(event);
+    }
+  }
+  return state.messages.retrieve(message, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG*) {
+  // No character messages: the program reads keys through DirectInput.
+  return FALSE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* message) {
+  if (message == nullptr) {
+    return 0;
+  }
+  // WM_QUIT has no window; a message may also outlive its window (a second
+  // close request queued behind the first).
+  PlatformWindow* window = sdlbackend::liveWindow(message->hwnd);
+  if (window == nullptr) {
+    return 0;
+  }
+  return window->windowClass->procedure(message->hwnd, message->message, message->wParam,
+                                        message->lParam);
+}
+
+LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) {
+    PlatformWindow* window = sdlbackend::liveWindow(handle);
+    if (window != nullptr) {
+      sdlbackend::destroyWindow(*window);
+    }
+  }
+  return 0;
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+  state.messages.postQuit(exitCode);
+}

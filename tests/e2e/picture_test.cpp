@@ -1,0 +1,209 @@
+// The first frames as they appear on the screen: the solved puzzle seen from
+// the start camera. Every expected position is projected here from the
+// camera, the projection and the cube's geometry (start_view.h); nothing is
+// compared with a picture the program made. Nothing is lit or blended, so
+// each side shows its colour exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "tests/e2e/running_program.h"
+
+namespace e2e {
+namespace {
+
+using StartPicture = RunningProgram;
+
+constexpr double kHalfExtent = 3.1;                     // the puzzle spans −3.1 … 3.1
+constexpr double kStickerCentres[] = {-2.1, 0.0, 2.1};  // on both axes across a side
+constexpr double kStickerHalfWidth = 1.0;               // cubies are 2.0 wide
+
+// The two 0.1-wide gaps across a side, between its three rows of stickers.
+struct Interval {
+  double low;
+  double high;
+};
+constexpr Interval kGaps[] = {{-1.1, -1.0}, {1.0, 1.1}};
+
+// Room for rounding in the colour channels; a sticker is one flat colour.
+constexpr int kChannelTolerance = 2;
+
+// A visible side of the solved puzzle: its colour, and its points by two
+// coordinates across it.
+struct Side {
+  const char* name;
+  Rgb colour;
+  Vec3 (*at)(double first, double second);
+};
+const Side kVisibleSides[] = {
+    {"front (z = +3.1)",
+     {255, 0, 0},
+     [](double x, double y) {
+       return Vec3{x, y, kHalfExtent};
+     }},
+    {"top (y = +3.1)",
+     {255, 255, 255},
+     [](double x, double z) {
+       return Vec3{x, kHalfExtent, z};
+     }},
+    {"right (x = +3.1)",
+     {0, 255, 0},
+     [](double z, double y) {
+       return Vec3{kHalfExtent, y, z};
+     }},
+};
+
+struct NamedColour {
+  const char* name;
+  Rgb colour;
+};
+// The sides that face away from the start camera. Orange is 0.5 green,
+// which may round either way.
+const NamedColour kHiddenColours[] = {{"orange (255, 127, 0)", {255, 127, 0}},
+                                      {"orange (255, 128, 0)", {255, 128, 0}},
+                                      {"blue", {0, 0, 255}},
+                                      {"yellow", {255, 255, 0}}};
+
+Picture captureClientArea(XConnection& x) {
+  return x.capture(0, 0, kClientWidth, kClientHeight);
+}
+
+TEST_F(StartPicture, EachVisibleSideShowsItsColourAcrossAllNineStickers) {
+  const Picture picture = captureClientArea(x);
+  ASSERT_EQ(picture.width, kClientWidth);
+  // Each sticker's centre, and four points 0.2 in from its corners: at least
+  // two pixels inside its edges on the screen, so a sticker drawn a little
+  // off place or size shows here, while rounding cannot.
+  constexpr double kCornerOffset = kStickerHalfWidth - 0.2;
+  const double offsets[][2] = {{0.0, 0.0},
+                               {-kCornerOffset, -kCornerOffset},
+                               {-kCornerOffset, kCornerOffset},
+                               {kCornerOffset, -kCornerOffset},
+                               {kCornerOffset, kCornerOffset}};
+  for (const Side& side : kVisibleSides) {
+    for (const double first : kStickerCentres) {
+      for (const double second : kStickerCentres) {
+        for (const auto& offset : offsets) {
+          const Vec3 world = side.at(first + offset[0], second + offset[1]);
+          const Pixel pixel = pixelContaining(projectStartView(world));
+          const Rgb found = picture.at(pixel);
+          EXPECT_TRUE(near(found, side.colour, kChannelTolerance))
+              << side.name << " at " << world << ", " << pixel << ": found " << found
+              << ", expected " << side.colour;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(StartPicture, GapsBetweenStickersAreBlack) {
+  const Picture picture = captureClientArea(x);
+  ASSERT_EQ(picture.width, kClientWidth);
+  // The gaps are one to three pixels wide on the screen. A pixel is tested
+  // only where its centre, the point OpenGL samples, lies well inside the gap:
+  // a quarter of a pixel from both edges.
+  constexpr double kMargin = 0.25;
+  for (const Side& side : kVisibleSides) {
+    for (const bool acrossFirst : {true, false}) {
+      for (const Interval& gap : kGaps) {
+        for (const double along : kStickerCentres) {
+          // The side's point at `across` over the gap and `along` it.
+          const auto at = [&](double across, double offset) {
+            return acrossFirst ? side.at(across, along + offset) : side.at(along + offset, across);
+          };
+          const WindowPoint lowA = projectStartView(at(gap.low, -0.5));
+          const WindowPoint lowB = projectStartView(at(gap.low, 0.5));
+          const WindowPoint highA = projectStartView(at(gap.high, -0.5));
+          const WindowPoint highB = projectStartView(at(gap.high, 0.5));
+          const Pixel middle = pixelContaining(projectStartView(at((gap.low + gap.high) / 2, 0.0)));
+
+          // The pixel near the gap's middle whose centre lies deepest in it.
+          std::optional<Pixel> best;
+          double bestDepth = kMargin;
+          for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+              const Pixel candidate{middle.x + dx, middle.y + dy};
+              const double low = signedDistance(pixelCentre(candidate), lowA, lowB);
+              const double high = signedDistance(pixelCentre(candidate), highA, highB);
+              const double depth = std::min(std::abs(low), std::abs(high));
+              if (low * high < 0.0 && depth >= bestDepth) {
+                best = candidate;
+                bestDepth = depth;
+              }
+            }
+          }
+          const Vec3 world = at((gap.low + gap.high) / 2, 0.0);
+          ASSERT_TRUE(best) << "no pixel centre inside the gap at " << world;
+          EXPECT_EQ(picture.at(*best), kBlack) << side.name << " gap at " << world << ", " << *best
+                                               << ": found " << picture.at(*best);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(StartPicture, HiddenSidesColoursAppearNowhere) {
+  const Picture picture = captureClientArea(x);
+  ASSERT_EQ(picture.width, kClientWidth);
+  for (const NamedColour& hidden : kHiddenColours) {
+    int count = 0;
+    std::optional<Pixel> first;
+    for (int row = 0; row < picture.height; ++row) {
+      for (int column = 0; column < picture.width; ++column) {
+        if (near(picture.at({column, row}), hidden.colour, kChannelTolerance)) {
+          ++count;
+          first = first.value_or(Pixel{column, row});
+        }
+      }
+    }
+    EXPECT_EQ(count, 0) << count << " pixels are " << hidden.name << ", the first at " << *first;
+  }
+}
+
+TEST_F(StartPicture, EverythingOutsideThePuzzlesOutlineIsBlack) {
+  // The screen rectangle that holds the projections of the puzzle's eight
+  // corners, widened by two pixels for the edges' rasterisation.
+  double left = kClientWidth;
+  double right = 0.0;
+  double top = kClientHeight;
+  double bottom = 0.0;
+  for (const double x0 : {-kHalfExtent, kHalfExtent}) {
+    for (const double y0 : {-kHalfExtent, kHalfExtent}) {
+      for (const double z0 : {-kHalfExtent, kHalfExtent}) {
+        const WindowPoint corner = projectStartView({x0, y0, z0});
+        left = std::min(left, corner.x - 2.0);
+        right = std::max(right, corner.x + 2.0);
+        top = std::min(top, corner.y - 2.0);
+        bottom = std::max(bottom, corner.y + 2.0);
+      }
+    }
+  }
+  // The puzzle must leave a margin on every side, or this test checks little.
+  ASSERT_GT(left, 50.0);
+  ASSERT_LT(right, kClientWidth - 50.0);
+  ASSERT_GT(top, 50.0);
+  ASSERT_LT(bottom, kClientHeight - 50.0);
+
+  const Picture picture = captureClientArea(x);
+  ASSERT_EQ(picture.width, kClientWidth);
+  int count = 0;
+  std::optional<Pixel> first;
+  for (int row = 0; row < picture.height; ++row) {
+    for (int column = 0; column < picture.width; ++column) {
+      const bool inside = column + 1 > left && column < right && row + 1 > top && row < bottom;
+      if (!inside && picture.at({column, row}) != kBlack) {
+        ++count;
+        first = first.value_or(Pixel{column, row});
+      }
+    }
+  }
+  EXPECT_EQ(count, 0) << count << " pixels outside x " << left << " … " << right << ", y " << top
+                      << " … " << bottom << " are not black, the first at " << *first << ": "
+                      << picture.at(*first);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,79 @@
+// The fixture of the tests that need the program up and drawing: a private
+// Xvfb with GLX, the program started on it, its main window found, mapped and
+// showing a first frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/start_view.h"
+#include "tests/e2e/x_session.h"
+
+namespace e2e {
+
+inline constexpr const char* kProgram = VELTRIX_PROGRAM;
+inline constexpr const char* kMainWindowTitle = "Veltrix ou cube hongrois";
+inline constexpr Rgb kBlack{0, 0, 0};
+
+// Generous beside a start-up of a few hundred milliseconds, so that a loaded
+// machine does not fail the tests; a passing test never waits this long.
+inline constexpr Milliseconds kStartTimeout{5000};
+
+// How the program is started on `displayName`: the desktop session's choices
+// of video driver must not steer SDL away from that X server.
+inline Launch programOn(const std::string& displayName) {
+  Launch launch;
+  launch.argv = {kProgram};
+  launch.setEnv = {{"DISPLAY", displayName}};
+  launch.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  launch.captureStderr = true;
+  return launch;
+}
+
+// Whether `program` still runs, and what it has written on stderr, for the
+// messages of failing tests.
+inline std::string describe(ChildProcess& program) {
+  std::ostringstream text;
+  const std::optional<ExitStatus> ended = program.waitForExit(Milliseconds(0));
+  if (ended) {
+    text << *ended;
+  } else {
+    text << "is still running";
+  }
+  text << ", stderr: \"" << program.stderrText() << '"';
+  return text.str();
+}
+
+class RunningProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(server.start(true), "");
+    ASSERT_EQ(x.open(server.displayName()), "");
+    ASSERT_EQ(program.start(programOn(server.displayName())), "");
+
+    const std::optional<Window> found = x.waitForWindow(kMainWindowTitle, true, kStartTimeout);
+    ASSERT_TRUE(found) << "no window titled \"" << kMainWindowTitle << "\" was shown; the program "
+                       << describe(program);
+    window = *found;
+
+    // The middle of the front side is red once a frame has been drawn; the
+    // clear colour and an undrawn window are black.
+    const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
+    const Rgb seen = x.waitForPixelOtherThan(frontCentre, kBlack, kStartTimeout);
+    ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
+                            << describe(program);
+  }
+
+  // Destroyed in reverse order: the program first, then the connection, then
+  // the server.
+  XServer server;
+  XConnection x;
+  ChildProcess program;
+  Window window = None;
+};
+
+}  // namespace e2e

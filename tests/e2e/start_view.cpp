@@ -1,0 +1,67 @@
+#include "tests/e2e/start_view.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace e2e {
+namespace {
+
+constexpr Vec3 kEye{10.0, 10.0, 20.0};
+constexpr Vec3 kTarget{0.0, 0.0, 0.0};
+constexpr Vec3 kUp{0.0, 1.0, 0.0};
+constexpr double kFieldOfViewDegrees = 45.0;
+constexpr double kNear = 0.1;
+constexpr double kPi = 3.14159265358979323846;
+
+Vec3 minus(const Vec3& a, const Vec3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot(const Vec3& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 normalised(const Vec3& v) {
+  const double length = std::sqrt(dot(v, v));
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+}  // namespace
+
+WindowPoint projectStartView(const Vec3& world) {
+  // Camera frame of a look-at view: `forward` toward the target, `side` to the
+  // viewer's right, `up` completing the right-handed frame.
+  const Vec3 forward = normalised(minus(kTarget, kEye));
+  const Vec3 side = normalised(cross(forward, kUp));
+  const Vec3 up = cross(side, forward);
+  const Vec3 offset = minus(world, kEye);
+  const double depth = dot(forward, offset);  // distance in front of the eye
+  assert(depth > kNear);
+
+  // Perspective divide: the vertical half-angle maps to the edge of the
+  // viewport, and x is squeezed by the aspect ratio.
+  const double focal = 1.0 / std::tan(kFieldOfViewDegrees / 2.0 * kPi / 180.0);
+  const double aspect = static_cast<double>(kClientWidth) / kClientHeight;
+  const double ndcX = focal / aspect * dot(side, offset) / depth;
+  const double ndcY = focal * dot(up, offset) / depth;
+
+  // Viewport: OpenGL counts y from the bottom, X from the top.
+  return {(ndcX + 1.0) / 2.0 * kClientWidth, kClientHeight - (ndcY + 1.0) / 2.0 * kClientHeight};
+}
+
+Pixel pixelContaining(const WindowPoint& point) {
+  return {static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y))};
+}
+
+WindowPoint pixelCentre(const Pixel& pixel) {
+  return {pixel.x + 0.5, pixel.y + 0.5};
+}
+
+double signedDistance(const WindowPoint& point, const WindowPoint& a, const WindowPoint& b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  return (dx * (point.y - a.y) - dy * (point.x - a.x)) / std::hypot(dx, dy);
+}
+
+}  // namespace e2e

@@ -1,0 +1,57 @@
+// veltrix_window_tool: the two steps of tools/screenshot.sh that a shell
+// cannot do with the stock X utilities.
+//
+//   veltrix_window_tool wait-drawn   waits (5 s at most) until the program's
+//                                    window is mapped and shows a first frame
+//   veltrix_window_tool close        asks that window to close, as a window
+//                                    manager does (WM_DELETE_WINDOW); unlike
+//                                    `xdotool windowclose`, which destroys it
+//
+// Both talk to the X server named by DISPLAY and exit with 0 on success, or
+// 1 after one line on stderr.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/start_view.h"
+#include "tests/e2e/x_session.h"
+
+namespace {
+
+constexpr const char* kTitle = "Veltrix ou cube hongrois";
+constexpr e2e::Milliseconds kTimeout{5000};
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "veltrix_window_tool: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc == 2 ? argv[1] : "";
+  if (command != "wait-drawn" && command != "close") {
+    return fail("usage: veltrix_window_tool wait-drawn|close");
+  }
+  const char* displayName = std::getenv("DISPLAY");
+  e2e::XConnection x;
+  const std::string opened = x.open(displayName == nullptr ? "" : displayName);
+  if (!opened.empty()) {
+    return fail(opened);
+  }
+  const std::optional<Window> window = x.waitForWindow(kTitle, true, kTimeout);
+  if (!window) {
+    return fail(std::string("no window titled \"") + kTitle + "\" was shown");
+  }
+  if (command == "close") {
+    x.sendDeleteWindow(*window);
+    return 0;
+  }
+  // The middle of the puzzle's front side turns red with the first frame.
+  const e2e::Pixel frontCentre = e2e::pixelContaining(e2e::projectStartView({0.0, 0.0, 3.1}));
+  if (x.waitForPixelOtherThan(frontCentre, {0, 0, 0}, kTimeout) == e2e::Rgb{0, 0, 0}) {
+    return fail("nothing drawn within 5 s");
+  }
+  return 0;
+}

@@ -1,0 +1,455 @@
+#include "tests/e2e/x_session.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a polling loop rests between two looks: short beside a frame
+// (about 16 ms), long enough not to busy the machine.
+constexpr Milliseconds kPollInterval{5};
+
+void restBeforeNextPoll() {
+  std::this_thread::sleep_for(kPollInterval);
+}
+
+ExitStatus decodeWaitStatus(int status) {
+  if (WIFSIGNALED(status)) {
+    return {true, WTERMSIG(status)};
+  }
+  return {false, WEXITSTATUS(status)};
+}
+
+// The environment of this process with `launch`'s changes applied, as
+// "NAME=value" strings.
+std::vector<std::string> childEnvironment(const Launch& launch) {
+  std::vector<std::string> result;
+  const auto changed = [&launch](const std::string& name) {
+    const bool unset =
+        std::find(launch.unsetEnv.begin(), launch.unsetEnv.end(), name) != launch.unsetEnv.end();
+    const bool set = std::any_of(launch.setEnv.begin(), launch.setEnv.end(),
+                                 [&name](const auto& entry) { return entry.first == name; });
+    return unset || set;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (!changed(text.substr(0, text.find('=')))) {
+      result.push_back(text);
+    }
+  }
+  for (const auto& [name, value] : launch.setEnv) {
+    result.push_back(name + "=" + value);
+  }
+  return result;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (std::string& text : strings) {
+    result.push_back(text.data());
+  }
+  result.push_back(nullptr);
+  return result;
+}
+
+// Reads up to the first newline from `fd`, for at most `timeout`; nothing on
+// end of file or timeout.
+std::optional<std::string> readLine(int fd, Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  std::string line;
+  while (true) {
+    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      return std::nullopt;
+    }
+    pollfd watched{fd, POLLIN, 0};
+    if (poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+      continue;
+    }
+    char c = 0;
+    const ssize_t got = read(fd, &c, 1);
+    if (got <= 0) {
+      return std::nullopt;
+    }
+    if (c == '\n') {
+      return line;
+    }
+    line.push_back(c);
+  }
+}
+
+// X errors are expected here: a window may be destroyed between finding it
+// and asking about it, and Xlib's default handler would end the test.
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// One channel of a pixel value under `mask`, scaled to 8 bits.
+int channel(unsigned long value, unsigned long mask) {
+  if (mask == 0) {
+    return 0;
+  }
+  int shift = 0;
+  while (((mask >> shift) & 1UL) == 0) {
+    ++shift;
+  }
+  const unsigned long maximum = mask >> shift;
+  return static_cast<int>(((value & mask) >> shift) * 255UL / maximum);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  if (status.signalled) {
+    return out << "killed by signal " << status.value;
+  }
+  return out << "exited with status " << status.value;
+}
+
+// ----------------------------------------------------------------------------
+// ChildProcess
+
+ChildProcess::~ChildProcess() {
+  stop();
+  if (stderrFd_ >= 0) {
+    close(stderrFd_);
+  }
+}
+
+std::string ChildProcess::start(const Launch& launch) {
+  // Everything the child needs is built before fork, so the child only
+  // rearranges descriptors and calls exec.
+  std::vector<std::string> argvStrings = launch.argv;
+  std::vector<std::string> envStrings = childEnvironment(launch);
+  const std::vector<char*> argv = pointersTo(argvStrings);
+  const std::vector<char*> envp = pointersTo(envStrings);
+
+  int errorPipe[2] = {-1, -1};
+  if (launch.captureStderr && pipe2(errorPipe, O_CLOEXEC) != 0) {
+    return std::string("pipe: ") + std::strerror(errno);
+  }
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    return std::string("fork: ") + std::strerror(errno);
+  }
+  if (pid_ == 0) {
+    dup2(launch.captureStderr ? errorPipe[1] : devNull, STDERR_FILENO);
+    if (launch.inheritedFd >= 0) {
+      fcntl(launch.inheritedFd, F_SETFD, 0);
+    }
+    execvpe(argv[0], argv.data(), envp.data());
+    static const char message[] = "exec failed\n";
+    const ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+    static_cast<void>(ignored);
+    _exit(127);
+  }
+  close(devNull);
+  if (launch.captureStderr) {
+    close(errorPipe[1]);
+    stderrFd_ = errorPipe[0];
+    fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
+  }
+  return {};
+}
+
+void ChildProcess::drainStderr() {
+  if (stderrFd_ < 0) {
+    return;
+  }
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(stderrFd_, buffer, sizeof buffer)) > 0) {
+    stderr_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::optional<ExitStatus> ChildProcess::waitForExit(Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!exitStatus_ && pid_ > 0) {
+    drainStderr();
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exitStatus_ = decodeWaitStatus(status);
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      break;
+    }
+    restBeforeNextPoll();
+  }
+  drainStderr();
+  return exitStatus_;
+}
+
+const std::string& ChildProcess::stderrText() {
+  drainStderr();
+  return stderr_;
+}
+
+bool ChildProcess::waitForStderr(const std::string& text, Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (stderrText().find(text) == std::string::npos) {
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+    restBeforeNextPoll();
+  }
+  return true;
+}
+
+void ChildProcess::stop() {
+  if (pid_ <= 0 || exitStatus_) {
+    return;
+  }
+  ::kill(pid_, SIGTERM);
+  if (!waitForExit(Milliseconds(2000))) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_) {
+      exitStatus_ = decodeWaitStatus(status);
+    }
+  }
+}
+
+// ----------------------------------------------------------------------------
+// XServer
+
+std::string XServer::start(bool glx) {
+  // With -displayfd the server takes the first free display number and writes
+  // it on the descriptor once it accepts connections: no guessed numbers, and
+  // no race with other servers starting at the same time.
+  int displayPipe[2];
+  if (pipe2(displayPipe, O_CLOEXEC) != 0) {
+    return std::string("pipe: ") + std::strerror(errno);
+  }
+  Launch launch;
+  launch.argv = {"Xvfb",      "-displayfd", std::to_string(displayPipe[1]),
+                 "-screen",   "0",          "1024x768x24",
+                 "-nolisten", "tcp",        "-noreset"};
+  if (!glx) {
+    launch.argv.insert(launch.argv.end(), {"-extension", "GLX"});
+  }
+  launch.inheritedFd = displayPipe[1];
+  const std::string failure = process_.start(launch);
+  close(displayPipe[1]);
+  if (!failure.empty()) {
+    close(displayPipe[0]);
+    return failure;
+  }
+  const std::optional<std::string> number = readLine(displayPipe[0], Milliseconds(10000));
+  close(displayPipe[0]);
+  if (!number || number->empty()) {
+    const std::optional<ExitStatus> ended = process_.waitForExit(Milliseconds(0));
+    std::ostringstream why;
+    why << "Xvfb reported no display number within 10 s";
+    if (ended) {
+      why << " (it " << *ended << ")";
+    }
+    return why.str();
+  }
+  displayName_ = ":" + *number;
+  return {};
+}
+
+// ----------------------------------------------------------------------------
+// Colours and pictures
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
+  return out << '(' << colour.red << ", " << colour.green << ", " << colour.blue << ')';
+}
+
+bool near(const Rgb& found, const Rgb& wanted, int tolerance) {
+  return std::abs(found.red - wanted.red) <= tolerance &&
+         std::abs(found.green - wanted.green) <= tolerance &&
+         std::abs(found.blue - wanted.blue) <= tolerance;
+}
+
+Rgb Picture::at(const Pixel& pixel) const {
+  const int column = pixel.x - left;
+  const int row = pixel.y - top;
+  return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(column)];
+}
+
+// ----------------------------------------------------------------------------
+// XConnection
+
+XConnection::~XConnection() {
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+  }
+}
+
+std::string XConnection::open(const std::string& displayName) {
+  XSetErrorHandler(ignoreXError);
+  display_ = XOpenDisplay(displayName.c_str());
+  if (display_ == nullptr) {
+    return "cannot open display " + displayName;
+  }
+  return {};
+}
+
+std::string XConnection::netWmName(Window window) {
+  const Atom netWmName = XInternAtom(display_, "_NET_WM_NAME", False);
+  const Atom utf8String = XInternAtom(display_, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string result;
+  if (XGetWindowProperty(display_, window, netWmName, 0, 1024, False, utf8String, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == utf8String && format == 8) {
+      result.assign(reinterpret_cast<const char*>(data), count);
+    }
+    XFree(data);
+  }
+  return result;
+}
+
+std::string XConnection::wmName(Window window) {
+  std::string result;
+  char* name = nullptr;
+  if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+    result = name;
+    XFree(name);
+  }
+  return result;
+}
+
+std::string XConnection::title(Window window) {
+  std::string result = netWmName(window);
+  return result.empty() ? wmName(window) : result;
+}
+
+std::optional<Window> XConnection::findWindow(const std::string& wanted, bool viewable) {
+  std::vector<Window> pending = {DefaultRootWindow(display_)};
+  while (!pending.empty()) {
+    const Window window = pending.back();
+    pending.pop_back();
+    if (title(window) == wanted) {
+      const std::optional<WindowGeometry> shown = geometry(window);
+      if (!viewable || (shown && shown->viewable)) {
+        return window;
+      }
+    }
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0) {
+      pending.insert(pending.end(), children, children + count);
+      if (children != nullptr) {
+        XFree(children);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Window> XConnection::waitForWindow(const std::string& wanted, bool viewable,
+                                                 Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (true) {
+    if (const std::optional<Window> found = findWindow(wanted, viewable)) {
+      return found;
+    }
+    if (Clock::now() >= deadline) {
+      return std::nullopt;
+    }
+    restBeforeNextPoll();
+  }
+}
+
+std::optional<WindowGeometry> XConnection::geometry(Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+    return std::nullopt;
+  }
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  if (XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child) ==
+      0) {
+    return std::nullopt;
+  }
+  return WindowGeometry{x, y, attributes.width, attributes.height,
+                        attributes.map_state == IsViewable};
+}
+
+Picture XConnection::capture(int left, int top, int width, int height) {
+  Picture picture;
+  picture.left = left;
+  picture.top = top;
+  XImage* image =
+      XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(width),
+                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return picture;
+  }
+  picture.width = width;
+  picture.height = height;
+  const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+  picture.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const unsigned long value = XGetPixel(image, column, row);
+      picture.pixels.push_back({channel(value, visual->red_mask),
+                                channel(value, visual->green_mask),
+                                channel(value, visual->blue_mask)});
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+Rgb XConnection::pixel(const Pixel& where) {
+  const Picture picture = capture(where.x, where.y, 1, 1);
+  return picture.pixels.empty() ? Rgb{-1, -1, -1} : picture.pixels.front();
+}
+
+Rgb XConnection::waitForPixelOtherThan(const Pixel& where, const Rgb& colour,
+                                       Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (true) {
+    const Rgb now = pixel(where);
+    if (now != colour || Clock::now() >= deadline) {
+      return now;
+    }
+    restBeforeNextPoll();
+  }
+}
+
+void XConnection::sendDeleteWindow(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+}  // namespace e2e

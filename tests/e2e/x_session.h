@@ -1,0 +1,164 @@
+// The end-to-end harness: child processes started with a chosen environment,
+// a private Xvfb on a display number it picks itself, a connection to that
+// server, and the few X requests the tests make: find a window by its title,
+// read the screen, and ask a window to close the way a window manager does.
+//
+// Everything waits by polling against a deadline; nothing sleeps to let the
+// program catch up. Every process started here is stopped and reaped when its
+// owner goes away, so a failing test leaves no Xvfb or program behind.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/start_view.h"
+
+namespace e2e {
+
+using Milliseconds = std::chrono::milliseconds;
+
+// How a child process ended.
+struct ExitStatus {
+  bool signalled;  // killed by a signal rather than exiting
+  int value;       // the exit status (0-255), or the number of the signal
+};
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
+
+struct Launch {
+  std::vector<std::string> argv;                            // argv[0] is the program's path
+  std::vector<std::pair<std::string, std::string>> setEnv;  // on top of this process's environment
+  std::vector<std::string> unsetEnv;
+  int inheritedFd = -1;        // one descriptor left open in the child (Xvfb's -displayfd)
+  bool captureStderr = false;  // otherwise the child's stderr is /dev/null
+};
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Empty on success, otherwise what went wrong.
+  std::string start(const Launch& launch);
+  pid_t pid() const { return pid_; }
+
+  // The status once the child has ended by itself, waiting at most `timeout`;
+  // nothing while it is still running.
+  std::optional<ExitStatus> waitForExit(Milliseconds timeout);
+
+  // What the child has written on stderr so far; once it has exited, all of it.
+  const std::string& stderrText();
+  // Whether stderr comes to contain `text` within `timeout`.
+  bool waitForStderr(const std::string& text, Milliseconds timeout);
+
+  // Ends it, if it is still running, and reaps it: SIGTERM, so that a server
+  // removes its socket and lock file, then SIGKILL after a grace period.
+  void stop();
+
+ private:
+  void drainStderr();
+
+  pid_t pid_ = -1;
+  int stderrFd_ = -1;
+  std::optional<ExitStatus> exitStatus_;
+  std::string stderr_;
+};
+
+// Xvfb with one 1024 × 768 × 24 screen, reachable only through its local socket.
+class XServer {
+ public:
+  // Empty on success, otherwise what went wrong. Without `glx` the server runs
+  // with the GLX extension disabled, so no OpenGL pixel format exists on it.
+  std::string start(bool glx);
+  const std::string& displayName() const { return displayName_; }
+
+ private:
+  ChildProcess process_;
+  std::string displayName_;
+};
+
+struct Rgb {
+  int red;
+  int green;
+  int blue;
+  bool operator==(const Rgb& other) const {
+    return red == other.red && green == other.green && blue == other.blue;
+  }
+  bool operator!=(const Rgb& other) const { return !(*this == other); }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+
+// Whether every channel of `found` is within `tolerance` of `wanted`.
+bool near(const Rgb& found, const Rgb& wanted, int tolerance);
+
+// A rectangle of the screen as read back from the server, in 8-bit channels.
+struct Picture {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;  // row by row from the top-left corner
+
+  // `pixel` is in root-window coordinates and must lie inside the rectangle.
+  Rgb at(const Pixel& pixel) const;
+};
+
+struct WindowGeometry {
+  int x;  // position of the top-left corner of the window's inside, in root coordinates
+  int y;
+  int width;
+  int height;
+  bool viewable;  // mapped, and so are all its ancestors
+};
+
+class XConnection {
+ public:
+  XConnection() = default;
+  ~XConnection();
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  // Empty on success, otherwise what went wrong.
+  std::string open(const std::string& displayName);
+  Display* display() const { return display_; }
+
+  // A window whose title (_NET_WM_NAME, else WM_NAME) is exactly `title`,
+  // searched through the whole window tree; nothing if there is none now.
+  // With `viewable`, only a window that is mapped and shows counts: a program
+  // may make and drop windows with its title before it shows the one it keeps.
+  std::optional<Window> findWindow(const std::string& title, bool viewable);
+  std::optional<Window> waitForWindow(const std::string& title, bool viewable,
+                                      Milliseconds timeout);
+
+  // The two titles a window carries: _NET_WM_NAME (UTF-8) and the older
+  // WM_NAME; empty when the property is missing.
+  std::string netWmName(Window window);
+  std::string wmName(Window window);
+  // _NET_WM_NAME where set, else WM_NAME, as a window manager shows it.
+  std::string title(Window window);
+  std::optional<WindowGeometry> geometry(Window window);
+
+  // The screen's contents in a rectangle of root-window coordinates.
+  Picture capture(int left, int top, int width, int height);
+  Rgb pixel(const Pixel& pixel);
+  // Polls `pixel` until it differs from `colour`; the last colour read.
+  Rgb waitForPixelOtherThan(const Pixel& pixel, const Rgb& colour, Milliseconds timeout);
+
+  // A WM_PROTOCOLS client message carrying WM_DELETE_WINDOW: a window
+  // manager's request that the window close itself, which it may honour or not
+  // (unlike destroying the window).
+  void sendDeleteWindow(Window window);
+
+ private:
+  Display* display_ = nullptr;
+};
+
+}  // namespace e2e

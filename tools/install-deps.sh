@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages that Veltrix needs and that are missing.
+#   tools/install-deps.sh          what building and running the program needs
+#   tools/install-deps.sh --tests  that, and what the tests need too
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
+if [[ "${1:-}" == "--tests" ]]; then
+  # GoogleTest and Google Benchmark; a private X server with software OpenGL
+  # for the end-to-end tests, and the X client libraries they drive it with;
+  # ImageMagick for the screenshot tool.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libx11-dev libxtst-dev
+    imagemagick)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [[ "$(id -u)" != 0 ]]; then
+  as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq "${missing[@]}"
