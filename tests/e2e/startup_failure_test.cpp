@@ -48,6 +48,8 @@ TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
     if (c.display == nullptr) {
       launch.setEnv.clear();
       launch.unsetEnv.push_back("DISPLAY");
+      // Without DISPLAY the backend would try Wayland next.
+      launch.unsetEnv.push_back("WAYLAND_DISPLAY");
     }
     expectNoWindowFailure(launch);
   }
