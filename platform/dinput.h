@@ -113,6 +113,9 @@ struct DIDEVICEOBJECTDATA {
 };
 static_assert(sizeof(DIDEVICEOBJECTDATA) == 20, "a buffered item is 20 bytes");
 
+// GetDeviceData flags: 0 takes the items out of the buffer.
+constexpr DWORD DIGDD_PEEK = 0x00000001;  // leaves them in
+
 // Item identifiers of the standard mouse format.
 constexpr DWORD DIMOFS_X = 0;
 constexpr DWORD DIMOFS_Y = 4;

@@ -293,8 +293,11 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID inte
   if (fake::takeInjected(fake::Fn::DirectInput8Create, fake::Device::DirectInput, &injected)) {
     return fake::finish(call, injected);
   }
-  if (version != DIRECTINPUT_VERSION || !(interfaceId == IID_IDirectInput8A)) {
+  if (version != DIRECTINPUT_VERSION) {
     return fake::finish(call, DIERR_INVALIDPARAM);
+  }
+  if (!(interfaceId == IID_IDirectInput8A)) {
+    return fake::finish(call, DIERR_NOINTERFACE);
   }
   fake::DeviceState& s = fake::stateOf(fake::Device::DirectInput);
   s = fake::DeviceState{};
