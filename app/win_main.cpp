@@ -2,13 +2,18 @@
 #include "app/cube_renderer.h"
 #include "app/frame_clock.h"
 #include "app/main_window.h"
+#include "input/devices.h"
+#include "input/key_bindings.h"
 
 namespace {
 
-// Status for a start-up that could not make its window: a failure, not 0.
+// Status for a start-up that could not make its window or open the keyboard
+// or the mouse: a failure, not 0.
 constexpr int startupFailedStatus = 1;
 
 void runFrame() {
+  pollKeyboard();
+  pollMouse();
   renderer->orbitCamera();
   renderer->drawFrame();
   frameClock->tick();
@@ -37,12 +42,19 @@ void shutDown() {
   renderer->destroyContext();
   delete renderer;
   delete frameClock;
+  releaseInput();
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!createMainWindow()) {
+    return startupFailedStatus;
+  }
+  // The mouse is opened only once the keyboard is. Without either the window
+  // has appeared, but no frame runs.
+  if (!initKeyboard() || !initMouse()) {
+    shutDown();
     return startupFailedStatus;
   }
   const int status = runFrameLoop();

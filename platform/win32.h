@@ -151,10 +151,15 @@ union LARGE_INTEGER {
 };
 static_assert(sizeof(LARGE_INTEGER) == 8, "a LARGE_INTEGER is 64 bits");
 
+struct SECURITY_ATTRIBUTES;
+
 // kernel32
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
+// Only unnamed events without security attributes are supported.
+HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState,
+                           LPCSTR name);
 
 // user32
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Makes the README's screenshot: the program's first frame (the solved puzzle
-# seen from the start camera), taken on a private X server.
+# Makes the README's screenshots on a private X server: the program's first
+# frame (the solved puzzle seen from the start camera), or the picture after
+# some keys have been pressed, each as a user would press it.
 #
-#   tools/screenshot.sh [output.png]        default: docs/screenshot.png
+#   tools/screenshot.sh [output.png [KEY...]]   default: docs/screenshot.png
+#   tools/screenshot.sh docs/screenshot-scrambled.png h d q space
 #
+# KEY is an X keysym name (h, space, Right ...).
 # Needs Xvfb and ImageMagick's `import`. Builds `veltrix` and the window tool
 # of the end-to-end tests in build/default first. The program is closed the
 # way a window manager closes a window (WM_DELETE_WINDOW), so a screenshot
@@ -12,7 +15,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 output="${1:-$root/docs/screenshot.png}"
-build="$root/build/default"
+keys=("${@:2}")
+build="${VELTRIX_BUILD:-$root/build/default}"
 tool="$build/tests/e2e/veltrix_window_tool"
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
@@ -61,6 +65,9 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 "$build/veltrix" &
 program_pid=$!
 "$tool" wait-drawn
+if ((${#keys[@]} > 0)); then
+  "$tool" press "${keys[@]}"
+fi
 
 # With no window manager the window sits at (0, 0) with no decorations: its
 # 800 × 600 inside is the top-left corner of the screen.

@@ -28,6 +28,7 @@ PlatformObject theInstance;
 PlatformWindow theWindow;
 PlatformDeviceContext theDeviceContext;
 PlatformRenderingContext theRenderingContext;
+PlatformObject theEvent;
 
 const char* const fnNames[] = {
 #define FAKE_FN_NAME(name) #name,
@@ -133,6 +134,9 @@ HDC deviceContextHandle() {
 }
 HGLRC renderingContextHandle() {
   return &theRenderingContext;
+}
+HANDLE eventHandle() {
+  return &theEvent;
 }
 
 Call& record(Fn fn) {

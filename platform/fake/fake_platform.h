@@ -7,6 +7,8 @@
 //   - script the counter frequency and the counter readings,
 //   - queue window messages, each available once a number of frames have been
 //     presented (`queueMessage`),
+//   - set the keys that are down, queue mouse items, inject any DirectInput
+//     result into any device's calls, and lose a device's input,
 //   - read the calls back (`calls`, `count`, `sequence`, `indexOf`).
 // The window procedure of the registered class really receives what
 // DispatchMessageA and DefWindowProcA send it, as on the platform: closing the
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dinput.h"
 #include "platform/win32.h"
 
 namespace fake {
@@ -66,7 +69,19 @@ namespace fake {
   X(glVertex3f) \
   X(glEnd) \
   X(gluPerspective) \
-  X(gluLookAt)
+  X(gluLookAt) \
+  X(CreateEventA) \
+  X(DirectInput8Create) \
+  X(CreateDevice) \
+  X(SetDataFormat) \
+  X(SetEventNotification) \
+  X(SetProperty) \
+  X(Acquire) \
+  X(Unacquire) \
+  X(GetDeviceState) \
+  X(GetDeviceData) \
+  X(AddRef) \
+  X(Release)
 // clang-format on
 
 enum class Fn : std::uint8_t {
@@ -77,6 +92,9 @@ enum class Fn : std::uint8_t {
 };
 
 const char* fnName(Fn fn);
+
+// The DirectInput objects; a call on one records it in Call::i[0].
+enum class Device : std::uint8_t { DirectInput, Keyboard, Mouse, Count };
 
 // One recorded call. Arguments are stored in the order of the function's
 // parameters, split by kind: integers and handles in `i`, floating-point
@@ -92,6 +110,27 @@ struct Call {
 struct ScriptedMessage {
   MSG message;
   unsigned availableAfterFrames;  // SwapBuffers calls made before it can be retrieved
+};
+
+struct DeviceState {
+  bool exists = false;
+  int references = 0;
+  bool overReleased = false;  // Release called on an object already gone
+  bool acquired = false;
+  bool inputLost = false;  // reads report DIERR_INPUTLOST until re-acquired
+  const DIDATAFORMAT* format = nullptr;
+  HANDLE notifyEvent = nullptr;
+  DIPROPDWORD bufferSize{};  // the last DIPROP_BUFFERSIZE record set
+  bool bufferSizeSet = false;
+};
+
+// A result handed out by the next `times` calls of `fn` on `device`
+// (every call when times is negative), in place of what the call would do.
+struct InjectedResult {
+  Fn fn;
+  Device device;
+  HRESULT result;
+  int times;
 };
 
 struct State {
@@ -119,6 +158,12 @@ struct State {
   bool contextExists = false;
   bool contextCurrent = false;
 
+  std::array<DeviceState, static_cast<std::size_t>(Device::Count)> devices{};
+  std::vector<InjectedResult> injected;
+  BYTE keys[256] = {};                        // what the keyboard reads
+  std::deque<DIDEVICEOBJECTDATA> mouseItems;  // what the mouse hands out
+  bool eventCreated = false;
+
   unsigned framesPresented = 0;
   unsigned frameLimit = 100000;
 };
@@ -133,6 +178,14 @@ void scriptCounter(std::initializer_list<LONGLONG> readings);
 void queueMessage(UINT message, unsigned availableAfterFrames = 0, WPARAM wParam = 0,
                   LPARAM lParam = 0);
 
+void injectResult(Fn fn, Device device, HRESULT result, int times = -1);
+// The device loses its input: it is no longer acquired, and reads report
+// DIERR_INPUTLOST until it is acquired again.
+void loseInput(Device device);
+void pressKey(BYTE key, bool down = true);
+void queueMouseItem(DWORD offset, DWORD data);
+DeviceState& device(Device device);
+
 const std::vector<Call>& calls();
 std::size_t count(Fn fn);
 std::vector<Fn> sequence();
@@ -144,6 +197,7 @@ HINSTANCE instanceHandle();
 HWND windowHandle();
 HDC deviceContextHandle();
 HGLRC renderingContextHandle();
+HANDLE eventHandle();
 
 template <typename Handle>
 std::int64_t asInteger(Handle handle) {

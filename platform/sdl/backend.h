@@ -16,7 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dinput.h"
 #include "platform/sdl/message_queue.h"
+#include "platform/sdl/mouse_buffer.h"
 #include "platform/win32.h"
 
 namespace sdlbackend {
@@ -24,6 +26,8 @@ namespace sdlbackend {
 constexpr std::size_t maxWindowClasses = 4;
 constexpr std::size_t maxWindows = 4;
 constexpr std::size_t maxRenderingContexts = 4;
+// The program makes one event, for the mouse's notification.
+constexpr std::size_t maxEvents = 4;
 // Win32 limits a class name to 256 characters.
 constexpr std::size_t classNameCapacity = 257;
 // A title of 255 Windows-1252 characters, each up to 3 UTF-8 bytes.
@@ -37,8 +41,12 @@ struct WindowClass {
 
 }  // namespace sdlbackend
 
-// The process handle of GetModuleHandleA: nothing behind it.
-struct PlatformObject {};
+// The record behind a HANDLE: an event of CreateEventA, or the process
+// handle of GetModuleHandleA, which leaves both fields unused.
+struct PlatformObject {
+  bool manualReset;  // the event's reset mode; kept, nothing waits on it
+  bool signalled;    // the event's state: set when the mouse buffers an item
+};
 
 struct PlatformDeviceContext {
   PlatformWindow* window;  // the window it draws into, for WindowFromDC
@@ -66,6 +74,30 @@ struct PlatformRenderingContext {
 
 namespace sdlbackend {
 
+// Whether a DirectInput device may be read. Lost is an acquisition taken
+// away by the window system (see dinput.cpp): reads report DIERR_INPUTLOST
+// until the next Acquire.
+enum class Acquisition { Unacquired, Acquired, Lost };
+
+struct InputDevice {
+  ULONG references;            // 0 while the device does not exist
+  const DIDATAFORMAT* format;  // the standard format of the device; null until set
+  Acquisition acquisition;
+  HANDLE notifyEvent;  // signalled when an item is buffered; null for none
+};
+
+// The DirectInput stand-in: the one DirectInput object and its two devices.
+struct InputState {
+  ULONG references;  // the DirectInput object's; 0 while it does not exist
+  InputDevice keyboard;
+  InputDevice mouse;
+  MouseBuffer mouseItems;  // the mouse's buffer, of the size DIPROP_BUFFERSIZE set
+  DWORD nextSequence;      // the sequence number of the next buffered SDL event
+  // SDL's id of the backend's window that has the keyboard focus, 0 for
+  // none; followed whether or not the devices exist.
+  std::uint32_t focusWindowId;
+};
+
 // All of the backend's state, in one record (backend.cpp defines it).
 struct State {
   PlatformObject process;
@@ -76,6 +108,9 @@ struct State {
   PlatformRenderingContext renderingContexts[maxRenderingContexts];
   std::size_t renderingContextCount;
   MessageQueue messages;
+  PlatformObject events[maxEvents];
+  std::size_t eventCount;
+  InputState input;
   int cursorDisplayCount;  // ShowCursor's count; the pointer is hidden while it is < 0
   bool videoReady;         // SDL's video subsystem is up
   bool glLibraryLoaded;    // the backend holds a reference on SDL's OpenGL library
@@ -122,5 +157,9 @@ void applyCursorVisibility();
 
 // Hands an SDL event to the part of the backend that owns it (messages.cpp).
 void routeEvent(const SDL_Event& event);
+
+// Gives the DirectInput stand-in the events it follows: focus changes and
+// mouse events; it ignores every other (dinput.cpp).
+void feedInput(const SDL_Event& event);
 
 }  // namespace sdlbackend

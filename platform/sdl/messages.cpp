@@ -6,9 +6,10 @@
 // [X] WM_QUIT once the queue is otherwise empty, with PostQuitMessage's code
 // [X] DispatchMessageA to the procedure of the message's window
 // [X] DefWindowProcA: WM_CLOSE destroys the window (WM_DESTROY is sent)
+// [X] focus changes and mouse events handed on to the DirectInput stand-in
 // [ ] message filters of PeekMessageA: ignored, every message matches
 // [ ] character messages (TranslateMessage), painting, sizing, activation
-// [ ] keyboard and mouse: read through the DirectInput stand-in, not here
+// [ ] keyboard and mouse messages: the program reads them through DirectInput
 #include <iterator>
 
 #include "platform/sdl/backend.h"
@@ -94,8 +95,9 @@ void routeEvent(const SDL_Event& event) {
     routeWindowEvent(event.window);
   }
   // SDL_QUIT repeats the close request of the last window, which has already
-  // come as its window event. Keyboard and mouse events are left to SDL's
-  // own state until the DirectInput stand-in takes them from here.
+  // come as its window event. The stand-in follows the focus and buffers the
+  // mouse; keys it reads from SDL's own state.
+  feedInput(event);
 }
 
 }  // namespace sdlbackend

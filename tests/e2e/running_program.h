@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/x_session.h"
@@ -33,6 +34,24 @@ inline Launch programOn(const std::string& displayName) {
   launch.captureStderr = true;
   return launch;
 }
+
+namespace {
+// Prints a case of a table as its `name`, so that the test lists name it so.
+// In this unnamed namespace, which each test file shares with its own case
+// structs, so that lookup finds it for them.
+template <typename Case, typename = decltype(std::declval<const Case&>().name)>
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+  return out << c.name;
+}
+}  // namespace
+
+// Names each test of a table of cases after the case's `name`.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& tested) const {
+    return tested.param.name;
+  }
+};
 
 // Whether `program` still runs, and what it has written on stderr, for the
 // messages of failing tests.
@@ -74,6 +93,22 @@ class RunningProgram : public ::testing::Test {
   XConnection x;
   ChildProcess program;
   Window window = None;
+};
+
+// The program up and drawing, with the keyboard focus on its window, as a
+// window manager gives it to a window it has just shown: then no pointer
+// movement (the keypad's mouse keys among the keys pressed) can take the keys
+// elsewhere.
+class KeyboardProgram : public RunningProgram {
+ protected:
+  void SetUp() override {
+    RunningProgram::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    ASSERT_EQ(x.checkXTest(), "");
+    x.focus(window);
+  }
 };
 
 }  // namespace e2e

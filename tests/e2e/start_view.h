@@ -1,9 +1,9 @@
-// Where the program's start camera puts a point of the world in its window.
+// Where the program's camera puts a point of the world in its window.
 //
-// This is the camera and projection that the program sets up before its first
-// frame, worked out here independently of it: a look-at view from the eye
-// (10, 10, 20) toward the origin with y up, a 45-degree vertical perspective
-// with aspect 800 / 600 (near 0.1, far 1000), and the viewport (0, 0, 800, 600).
+// This is the camera and projection that the program sets up, worked out here
+// independently of it: a look-at view from an eye toward the origin (at the
+// start the eye (10, 10, 20) with y up), a 45-degree vertical perspective with
+// aspect 800 / 600 (near 0.1, far 1000), and the viewport (0, 0, 800, 600).
 // The window's client area is the full 800 × 600 on a bare X server with no
 // window manager, so window coordinates are also root-window coordinates there.
 #pragma once
@@ -34,7 +34,18 @@ struct Pixel {
   int y;
 };
 
+// A look-at camera aimed at the origin.
+struct Camera {
+  Vec3 eye;
+  Vec3 up;  // the up vector handed to the look-at, not necessarily square to the view
+};
+inline constexpr Camera kStartCamera{{10.0, 10.0, 20.0}, {0.0, 1.0, 0.0}};
+
+WindowPoint project(const Camera& camera, const Vec3& world);
 WindowPoint projectStartView(const Vec3& world);
+
+// The direction, from the eye, of the ray that `point` of the window sees.
+Vec3 rayThrough(const Camera& camera, const WindowPoint& point);
 
 Pixel pixelContaining(const WindowPoint& point);
 WindowPoint pixelCentre(const Pixel& pixel);

@@ -1,19 +1,25 @@
-// veltrix_window_tool: the two steps of tools/screenshot.sh that a shell
-// cannot do with the stock X utilities.
+// veltrix_window_tool: the steps of tools/screenshot.sh that a shell cannot
+// do with the stock X utilities.
 //
 //   veltrix_window_tool wait-drawn   waits (5 s at most) until the program's
 //                                    window is mapped and shows a first frame
+//   veltrix_window_tool press KEY..  gives the window the focus and presses
+//                                    each key (an X keysym name: h, space,
+//                                    Right ...) as a user would, each until
+//                                    the picture changes, then waits for it
+//                                    to settle
 //   veltrix_window_tool close        asks that window to close, as a window
 //                                    manager does (WM_DELETE_WINDOW); unlike
 //                                    `xdotool windowclose`, which destroys it
 //
-// Both talk to the X server named by DISPLAY and exit with 0 on success, or
+// Each talks to the X server named by DISPLAY and exits with 0 on success, or
 // 1 after one line on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/x_session.h"
 
@@ -29,10 +35,30 @@ int fail(const std::string& why) {
 
 }  // namespace
 
+int pressKeys(e2e::XConnection& x, Window window, int count, char** names) {
+  x.focus(window);
+  for (int k = 0; k < count; ++k) {
+    const KeySym keysym = XStringToKeysym(names[k]);
+    if (keysym == NoSymbol || !x.keycodeOf(keysym)) {
+      return fail(std::string("no key \"") + names[k] + "\" on this keyboard");
+    }
+    const e2e::Picture before = e2e::capturePuzzle(x);
+    if (!e2e::pressUntilChange(x, keysym, before, e2e::kTurnTimeout)) {
+      return fail(std::string("the key \"") + names[k] + "\" changed nothing");
+    }
+    if (!e2e::waitForSettled(x, nullptr, e2e::kTurnTimeout)) {
+      return fail("the picture did not settle");
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  const std::string command = argc == 2 ? argv[1] : "";
-  if (command != "wait-drawn" && command != "close") {
-    return fail("usage: veltrix_window_tool wait-drawn|close");
+  const std::string command = argc >= 2 ? argv[1] : "";
+  const bool known =
+      (command == "wait-drawn" || command == "close") ? argc == 2 : command == "press";
+  if (!known) {
+    return fail("usage: veltrix_window_tool wait-drawn | press KEY... | close");
   }
   const char* displayName = std::getenv("DISPLAY");
   e2e::XConnection x;
@@ -47,6 +73,9 @@ int main(int argc, char** argv) {
   if (command == "close") {
     x.sendDeleteWindow(*window);
     return 0;
+  }
+  if (command == "press") {
+    return pressKeys(x, *window, argc - 2, argv + 2);
   }
   // The middle of the puzzle's front side turns red with the first frame.
   const e2e::Pixel frontCentre = e2e::pixelContaining(e2e::projectStartView({0.0, 0.0, 3.1}));

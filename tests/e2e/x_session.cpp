@@ -1,6 +1,7 @@
 #include "tests/e2e/x_session.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -294,6 +295,7 @@ Rgb Picture::at(const Pixel& pixel) const {
 
 XConnection::~XConnection() {
   if (display_ != nullptr) {
+    releaseAllKeys();
     XCloseDisplay(display_);
   }
 }
@@ -428,6 +430,41 @@ Rgb XConnection::pixel(const Pixel& where) {
   return picture.pixels.empty() ? Rgb{-1, -1, -1} : picture.pixels.front();
 }
 
+std::vector<Rgb> XConnection::pixels(const std::vector<Pixel>& where) {
+  std::vector<Rgb> result;
+  if (where.empty()) {
+    return result;
+  }
+  int left = where.front().x;
+  int right = left;
+  int top = where.front().y;
+  int bottom = top;
+  for (const Pixel& p : where) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), left, top,
+                            static_cast<unsigned>(right - left + 1),
+                            static_cast<unsigned>(bottom - top + 1), AllPlanes, ZPixmap);
+  result.reserve(where.size());
+  const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+  for (const Pixel& p : where) {
+    if (image == nullptr) {
+      result.push_back({-1, -1, -1});
+      continue;
+    }
+    const unsigned long value = XGetPixel(image, p.x - left, p.y - top);
+    result.push_back({channel(value, visual->red_mask), channel(value, visual->green_mask),
+                      channel(value, visual->blue_mask)});
+  }
+  if (image != nullptr) {
+    XDestroyImage(image);
+  }
+  return result;
+}
+
 Rgb XConnection::waitForPixelOtherThan(const Pixel& where, const Rgb& colour,
                                        Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
@@ -450,6 +487,89 @@ void XConnection::sendDeleteWindow(Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
   XFlush(display_);
+}
+
+void XConnection::focus(Window window) {
+  XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+  XSync(display_, False);
+}
+
+std::string XConnection::checkXTest() {
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  if (XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor) == False) {
+    return "the X server offers no XTEST extension";
+  }
+  return {};
+}
+
+std::optional<KeyCode> XConnection::keycodeOf(KeySym keysym) {
+  const KeyCode keycode = XKeysymToKeycode(display_, keysym);
+  if (keycode == 0) {
+    return std::nullopt;
+  }
+  return keycode;
+}
+
+void XConnection::pressKeycode(KeyCode keycode) {
+  XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+  XSync(display_, False);
+  pressed_[keycode] = true;
+}
+
+void XConnection::releaseKeycode(KeyCode keycode) {
+  XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+  XSync(display_, False);
+  pressed_[keycode] = false;
+}
+
+void XConnection::pressKey(KeySym keysym) {
+  if (const std::optional<KeyCode> keycode = keycodeOf(keysym)) {
+    pressKeycode(*keycode);
+  }
+}
+
+void XConnection::releaseKey(KeySym keysym) {
+  if (const std::optional<KeyCode> keycode = keycodeOf(keysym)) {
+    releaseKeycode(*keycode);
+  }
+}
+
+void XConnection::holdKey(KeySym keysym, Milliseconds duration) {
+  pressKey(keysym);
+  std::this_thread::sleep_for(duration);
+  releaseKey(keysym);
+}
+
+void XConnection::releaseAllKeys() {
+  for (int keycode = 0; keycode < 256; ++keycode) {
+    if (pressed_[keycode]) {
+      releaseKeycode(static_cast<KeyCode>(keycode));
+    }
+  }
+}
+
+std::vector<KeyCode> XConnection::mappedKeycodes() {
+  int lowest = 0;
+  int highest = 0;
+  XDisplayKeycodes(display_, &lowest, &highest);
+  int perKeycode = 0;
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(lowest), highest - lowest + 1,
+                                    &perKeycode);
+  std::vector<KeyCode> result;
+  if (map == nullptr) {
+    return result;
+  }
+  for (int keycode = lowest; keycode <= highest; ++keycode) {
+    const KeySym* syms = map + (keycode - lowest) * perKeycode;
+    if (std::any_of(syms, syms + perKeycode, [](KeySym sym) { return sym != NoSymbol; })) {
+      result.push_back(static_cast<KeyCode>(keycode));
+    }
+  }
+  XFree(map);
+  return result;
 }
 
 }  // namespace e2e

@@ -1,7 +1,8 @@
 // The end-to-end harness: child processes started with a chosen environment,
 // a private Xvfb on a display number it picks itself, a connection to that
 // server, and the few X requests the tests make: find a window by its title,
-// read the screen, and ask a window to close the way a window manager does.
+// read the screen, type on the keyboard through the XTEST extension, and ask
+// a window to close the way a window manager does.
 //
 // Everything waits by polling against a deadline; nothing sleeps to let the
 // program catch up. Every process started here is stopped and reaped when its
@@ -79,6 +80,7 @@ class XServer {
   // with the GLX extension disabled, so no OpenGL pixel format exists on it.
   std::string start(bool glx);
   const std::string& displayName() const { return displayName_; }
+  pid_t pid() const { return process_.pid(); }
 
  private:
   ChildProcess process_;
@@ -149,6 +151,9 @@ class XConnection {
   // The screen's contents in a rectangle of root-window coordinates.
   Picture capture(int left, int top, int width, int height);
   Rgb pixel(const Pixel& pixel);
+  // The colours at `where`, read in one request over their bounding rectangle:
+  // quick enough to poll a frame's worth of points many times per frame.
+  std::vector<Rgb> pixels(const std::vector<Pixel>& where);
   // Polls `pixel` until it differs from `colour`; the last colour read.
   Rgb waitForPixelOtherThan(const Pixel& pixel, const Rgb& colour, Milliseconds timeout);
 
@@ -157,8 +162,37 @@ class XConnection {
   // (unlike destroying the window).
   void sendDeleteWindow(Window window);
 
+  // Gives `window` the keyboard focus, as a window manager does with the
+  // window it has just shown. Without it the focus follows the pointer.
+  void focus(Window window);
+
+  // Keys, pressed and released through XTEST as a user's keyboard would: the
+  // server sends the events to the window that has the input focus. Each
+  // call is flushed and synchronised, so the server has taken the event when
+  // it returns. Every key pressed here is released before the connection
+  // closes, so that no key stays down on the server.
+  //
+  // A keysym stands for the key that carries it on the server's keymap (on
+  // Xvfb's default US layout, XK_h is the H key). Keysyms that no key carries
+  // are an error of the test, reported by `keycodeOf`.
+  std::optional<KeyCode> keycodeOf(KeySym keysym);
+  void pressKey(KeySym keysym);
+  void releaseKey(KeySym keysym);
+  // Presses `keysym`, keeps it down for `duration`, releases it: a key press
+  // as long as the hand makes it, not a wait for the program.
+  void holdKey(KeySym keysym, Milliseconds duration);
+  void pressKeycode(KeyCode keycode);
+  void releaseKeycode(KeyCode keycode);
+  bool isPressed(KeyCode keycode) const { return pressed_[keycode]; }
+  void releaseAllKeys();
+  // Every keycode of the server (8-255) that carries at least one keysym.
+  std::vector<KeyCode> mappedKeycodes();
+  // Empty when the server offers XTEST, otherwise what is missing.
+  std::string checkXTest();
+
  private:
   Display* display_ = nullptr;
+  bool pressed_[256] = {};
 };
 
 }  // namespace e2e

@@ -71,7 +71,10 @@ TEST_P(QueuedMessagesTest, EachTakesOneIterationBeforeTheNextFrame) {
   }
   ASSERT_EQ(c[k].fn, Fn::PeekMessageA);
   EXPECT_EQ(c[k].result, FALSE);
-  EXPECT_EQ(c[k + 1].fn, Fn::glClear);
+  // The frame: the keyboard, the mouse's drain, then the drawing.
+  EXPECT_EQ(c[k + 1].fn, Fn::GetDeviceState);
+  EXPECT_EQ(c[k + 2].fn, Fn::GetDeviceData);
+  EXPECT_EQ(c[k + 3].fn, Fn::glClear);
   EXPECT_EQ(fake::count(Fn::SwapBuffers), 1u);
 }
 
@@ -118,10 +121,12 @@ TEST_F(FrameLoopTest, ClosingTheWindowQuitsAndShutsDownInOrder) {
   // WM_DESTROY posts quit again; WM_QUIT comes next and no frame runs after.
   const std::vector<fake::Call>& c = fake::calls();
   const std::size_t close = static_cast<std::size_t>(find(Fn::DispatchMessageA));
-  const std::vector<Fn> expected = {Fn::DispatchMessageA, Fn::PostQuitMessage,  Fn::DefWindowProcA,
-                                    Fn::PostQuitMessage,  Fn::DefWindowProcA,   Fn::PeekMessageA,
-                                    Fn::TranslateMessage, Fn::DispatchMessageA, Fn::wglMakeCurrent,
-                                    Fn::wglDeleteContext};
+  const std::vector<Fn> expected = {
+      Fn::DispatchMessageA, Fn::PostQuitMessage, Fn::DefWindowProcA, Fn::PostQuitMessage,
+      Fn::DefWindowProcA, Fn::PeekMessageA, Fn::TranslateMessage, Fn::DispatchMessageA,
+      // shutdown: the context, then (after the two deletions) the input devices
+      Fn::wglMakeCurrent, Fn::wglDeleteContext, Fn::Unacquire, Fn::Release, Fn::Unacquire,
+      Fn::Release, Fn::Release};
   const std::vector<Fn> tail = fake::sequence();
   ASSERT_EQ(tail.size(), close + expected.size());
   EXPECT_EQ(std::vector<Fn>(tail.begin() + static_cast<std::ptrdiff_t>(close), tail.end()),
@@ -135,18 +140,24 @@ TEST_F(FrameLoopTest, ClosingTheWindowQuitsAndShutsDownInOrder) {
   EXPECT_EQ(fake::count(Fn::PostQuitMessage), 2u);
   EXPECT_TRUE(fake::state().windowDestroyed);
 
-  // Context, renderer, clock: the two objects go after the context, in order.
+  // Context, renderer, clock, input: the two objects go after the context is
+  // released and before the devices are.
+  const std::size_t contextReleased = static_cast<std::size_t>(find(Fn::wglDeleteContext)) + 1;
   const void* const rendererObject = renderer;
   const void* const clockObject = frameClock;
   std::vector<const void*> deleted;
   for (const Deletion& d : deletions()) {
     if (d.object == rendererObject || d.object == clockObject) {
       deleted.push_back(d.object);
-      EXPECT_EQ(d.callsBefore, c.size()) << "deleted after the context was released";
+      EXPECT_EQ(d.callsBefore, contextReleased);
     }
   }
   const std::vector<const void*> expectedOrder = {rendererObject, clockObject};
   EXPECT_EQ(deleted, expectedOrder);
+  EXPECT_EQ(c[contextReleased].i[0], static_cast<std::int64_t>(fake::Device::Keyboard));
+  EXPECT_EQ(c[contextReleased + 2].i[0], static_cast<std::int64_t>(fake::Device::Mouse));
+  EXPECT_EQ(c.back().i[0], static_cast<std::int64_t>(fake::Device::DirectInput));
+  EXPECT_FALSE(fake::device(fake::Device::DirectInput).exists) << "everything released";
 }
 
 TEST_F(FrameLoopTest, DestroyingTheWindowPostsQuit) {

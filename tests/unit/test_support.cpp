@@ -161,7 +161,10 @@ void noteDeletion(void* p) {
 }  // namespace
 
 void watchDeletions(bool on) {
-  deletionLog().reserve(64);
+  if (on) {
+    deletionLog().clear();
+    deletionLog().reserve(64);
+  }
   watching = on;
 }
 const std::vector<Deletion>& deletions() {

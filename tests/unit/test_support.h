@@ -48,7 +48,7 @@ std::vector<Quad> recordedQuads();
 bool sameFloat(float a, float b);
 std::uint32_t floatBits(float value);
 
-// Objects deleted while watching, with the number of platform calls recorded
+// Objects deleted since watching last began, with the number of platform calls recorded
 // at the moment of each deletion, to place deletions among the calls.
 struct Deletion {
   const void* object;

@@ -1,0 +1,308 @@
+// The DirectInput side of the recording backend: one DirectInput object and
+// the two devices, with reference counts, acquisition, lost input, scripted
+// key states and mouse items, and results injected into any call.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fake/fake_platform.h"
+#include "platform/fake/fake_record.h"
+
+namespace fake {
+
+ULONG releaseObject(Device which);
+
+namespace {
+
+DeviceState& stateOf(Device d) {
+  return state().devices[static_cast<std::size_t>(d)];
+}
+
+Call& recordOn(Fn fn, Device d) {
+  Call& call = record(fn);
+  call.i[0] = static_cast<std::int64_t>(d);
+  return call;
+}
+
+// The injected result for this call, if any; uses one up.
+bool takeInjected(Fn fn, Device d, HRESULT* result) {
+  std::vector<InjectedResult>& all = state().injected;
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (it->fn == fn && it->device == d && it->times != 0) {
+      *result = it->result;
+      if (it->times > 0) {
+        --it->times;
+      }
+      return true;
+    }
+  }
+  if (fails(fn)) {
+    *result = DIERR_GENERIC;
+    return true;
+  }
+  return false;
+}
+
+HRESULT finish(Call& call, HRESULT result) {
+  call.result = result;
+  return result;
+}
+
+class FakeDevice final : public IDirectInputDevice8A {
+ public:
+  explicit FakeDevice(Device which) : which_(which) {}
+
+  ULONG AddRef() override {
+    Call& call = recordOn(Fn::AddRef, which_);
+    call.result = ++stateOf(which_).references;
+    return static_cast<ULONG>(call.result);
+  }
+
+  ULONG Release() override { return releaseObject(which_); }
+
+  HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
+    Call& call = recordOn(Fn::SetDataFormat, which_);
+    call.i[1] = asInteger(format);
+    HRESULT injected;
+    if (takeInjected(Fn::SetDataFormat, which_, &injected)) {
+      return finish(call, injected);
+    }
+    if (stateOf(which_).acquired) {
+      return finish(call, DIERR_ACQUIRED);
+    }
+    stateOf(which_).format = format;
+    return finish(call, DI_OK);
+  }
+
+  HRESULT SetEventNotification(HANDLE event) override {
+    Call& call = recordOn(Fn::SetEventNotification, which_);
+    call.i[1] = asInteger(event);
+    HRESULT injected;
+    if (takeInjected(Fn::SetEventNotification, which_, &injected)) {
+      return finish(call, injected);
+    }
+    stateOf(which_).notifyEvent = event;
+    return finish(call, DI_OK);
+  }
+
+  HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override {
+    Call& call = recordOn(Fn::SetProperty, which_);
+    call.i[1] = &property == &DIPROP_BUFFERSIZE ? 1 : 0;
+    HRESULT injected;
+    if (takeInjected(Fn::SetProperty, which_, &injected)) {
+      return finish(call, injected);
+    }
+    if (&property != &DIPROP_BUFFERSIZE || header->dwSize != sizeof(DIPROPDWORD)) {
+      return finish(call, DIERR_INVALIDPARAM);
+    }
+    std::memcpy(&stateOf(which_).bufferSize, header, sizeof(DIPROPDWORD));
+    stateOf(which_).bufferSizeSet = true;
+    return finish(call, DI_OK);
+  }
+
+  HRESULT Acquire() override {
+    Call& call = recordOn(Fn::Acquire, which_);
+    HRESULT injected;
+    if (takeInjected(Fn::Acquire, which_, &injected)) {
+      return finish(call, injected);
+    }
+    DeviceState& s = stateOf(which_);
+    if (s.format == nullptr) {
+      return finish(call, DIERR_INVALIDPARAM);
+    }
+    if (s.acquired) {
+      return finish(call, DI_NOEFFECT);
+    }
+    s.acquired = true;
+    s.inputLost = false;
+    return finish(call, DI_OK);
+  }
+
+  HRESULT Unacquire() override {
+    Call& call = recordOn(Fn::Unacquire, which_);
+    HRESULT injected;
+    if (takeInjected(Fn::Unacquire, which_, &injected)) {
+      return finish(call, injected);
+    }
+    const bool was = stateOf(which_).acquired;
+    stateOf(which_).acquired = false;
+    return finish(call, was ? DI_OK : DI_NOEFFECT);
+  }
+
+  HRESULT GetDeviceState(DWORD size, LPVOID data) override {
+    Call& call = recordOn(Fn::GetDeviceState, which_);
+    call.i[1] = size;
+    HRESULT injected;
+    if (takeInjected(Fn::GetDeviceState, which_, &injected)) {
+      return finish(call, injected);
+    }
+    if (HRESULT unreadable = readability(); unreadable != DI_OK) {
+      return finish(call, unreadable);
+    }
+    if (which_ != Device::Keyboard || size != sizeof state().keys) {
+      return finish(call, DIERR_INVALIDPARAM);
+    }
+    std::memcpy(data, state().keys, sizeof state().keys);
+    return finish(call, DI_OK);
+  }
+
+  // A failed read leaves the count as it was: the caller has to cope.
+  HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* items, DWORD* inOut,
+                        DWORD flags) override {
+    Call& call = recordOn(Fn::GetDeviceData, which_);
+    call.i[1] = itemSize;
+    call.i[2] = *inOut;
+    call.i[3] = flags;
+    HRESULT injected;
+    if (takeInjected(Fn::GetDeviceData, which_, &injected)) {
+      return finish(call, injected);
+    }
+    if (HRESULT unreadable = readability(); unreadable != DI_OK) {
+      return finish(call, unreadable);
+    }
+    if (which_ != Device::Mouse || itemSize != sizeof(DIDEVICEOBJECTDATA)) {
+      return finish(call, DIERR_INVALIDPARAM);
+    }
+    std::deque<DIDEVICEOBJECTDATA>& queued = state().mouseItems;
+    DWORD handed = 0;
+    while (handed < *inOut && !queued.empty()) {
+      items[handed++] = queued.front();
+      queued.pop_front();
+    }
+    *inOut = handed;
+    return finish(call, DI_OK);
+  }
+
+ private:
+  HRESULT readability() const {
+    const DeviceState& s = stateOf(which_);
+    if (s.inputLost) {
+      return DIERR_INPUTLOST;
+    }
+    return s.acquired ? DI_OK : DIERR_NOTACQUIRED;
+  }
+
+  Device which_;
+};
+
+class FakeDirectInput final : public IDirectInput8A {
+ public:
+  ULONG AddRef() override {
+    Call& call = recordOn(Fn::AddRef, Device::DirectInput);
+    call.result = ++stateOf(Device::DirectInput).references;
+    return static_cast<ULONG>(call.result);
+  }
+
+  ULONG Release() override { return releaseObject(Device::DirectInput); }
+
+  HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A** out, LPUNKNOWN outer) override;
+};
+
+FakeDevice keyboard(Device::Keyboard);
+FakeDevice mouse(Device::Mouse);
+FakeDirectInput directInputObject;
+
+HRESULT FakeDirectInput::CreateDevice(REFGUID guid, IDirectInputDevice8A** out, LPUNKNOWN outer) {
+  const bool isKeyboard = guid == GUID_SysKeyboard;
+  const Device which = isKeyboard ? Device::Keyboard : Device::Mouse;
+  Call& call = recordOn(Fn::CreateDevice, Device::DirectInput);
+  call.i[1] = static_cast<std::int64_t>(which);
+  call.i[2] = asInteger(outer);
+  *out = nullptr;
+  HRESULT injected;
+  if (takeInjected(Fn::CreateDevice, which, &injected)) {
+    return finish(call, injected);
+  }
+  if (!isKeyboard && !(guid == GUID_SysMouse)) {
+    return finish(call, DIERR_DEVICENOTREG);
+  }
+  DeviceState& s = stateOf(which);
+  s = DeviceState{};
+  s.exists = true;
+  s.references = 1;
+  ++stateOf(Device::DirectInput).references;  // a device holds its creator
+  *out = isKeyboard ? static_cast<IDirectInputDevice8A*>(&keyboard) : &mouse;
+  return finish(call, DI_OK);
+}
+
+}  // namespace
+
+ULONG releaseObject(Device which) {
+  Call& call = recordOn(Fn::Release, which);
+  DeviceState& s = stateOf(which);
+  if (!s.exists || s.references <= 0) {
+    s.overReleased = true;
+    call.result = 0;
+    return 0;
+  }
+  if (--s.references == 0) {
+    s.exists = false;
+    s.acquired = false;
+    if (which != Device::DirectInput) {
+      --stateOf(Device::DirectInput).references;
+      if (stateOf(Device::DirectInput).references == 0) {
+        stateOf(Device::DirectInput).exists = false;
+      }
+    }
+  }
+  call.result = s.references;
+  return static_cast<ULONG>(s.references);
+}
+
+void injectResult(Fn fn, Device d, HRESULT result, int times) {
+  state().injected.push_back({fn, d, result, times});
+}
+
+void loseInput(Device d) {
+  stateOf(d).acquired = false;
+  stateOf(d).inputLost = true;
+}
+
+void pressKey(BYTE key, bool down) {
+  state().keys[key] = down ? 0x80 : 0x00;
+}
+
+void queueMouseItem(DWORD offset, DWORD data) {
+  state().mouseItems.push_back({offset, data, 0, 0, 0});
+}
+
+DeviceState& device(Device d) {
+  return stateOf(d);
+}
+
+}  // namespace fake
+
+HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState,
+                           LPCSTR name) {
+  fake::Call& call = fake::record(fake::Fn::CreateEventA);
+  call.i = {fake::asInteger(attributes), manualReset, initialState, fake::asInteger(name)};
+  if (fake::fails(fake::Fn::CreateEventA)) {
+    return nullptr;
+  }
+  fake::state().eventCreated = true;
+  call.result = fake::asInteger(fake::eventHandle());
+  return fake::eventHandle();
+}
+
+HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId,
+                                  LPVOID* out, LPUNKNOWN outer) {
+  fake::Call& call = fake::record(fake::Fn::DirectInput8Create);
+  call.i = {fake::asInteger(instance), version, interfaceId == IID_IDirectInput8A ? 1 : 0,
+            fake::asInteger(outer)};
+  *out = nullptr;
+  HRESULT injected;
+  if (fake::takeInjected(fake::Fn::DirectInput8Create, fake::Device::DirectInput, &injected)) {
+    return fake::finish(call, injected);
+  }
+  if (version != DIRECTINPUT_VERSION) {
+    return fake::finish(call, DIERR_INVALIDPARAM);
+  }
+  if (!(interfaceId == IID_IDirectInput8A)) {
+    return fake::finish(call, DIERR_NOINTERFACE);
+  }
+  fake::DeviceState& s = fake::stateOf(fake::Device::DirectInput);
+  s = fake::DeviceState{};
+  s.exists = true;
+  s.references = 1;
+  *out = static_cast<IDirectInput8A*>(&fake::directInputObject);
+  return fake::finish(call, DI_OK);
+}

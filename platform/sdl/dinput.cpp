@@ -1,0 +1,373 @@
+// The DirectInput 8 stand-in: the DirectInput object and the system keyboard
+// and mouse over SDL's scancode state and mouse events; and CreateEventA,
+// whose events the mouse signals.
+//
+// [X] DirectInput8Create: version 0x0800 and IID_IDirectInput8A; one object,
+//     reference counted (a second call hands it out again)
+// [X] CreateDevice: GUID_SysKeyboard and GUID_SysMouse, one device of each
+//     (a second call hands it out again); a device holds a reference on the
+//     DirectInput object until its last Release
+// [X] SetDataFormat: c_dfDIKeyboard on the keyboard, c_dfDIMouse on the
+//     mouse; like SetProperty and SetEventNotification, refused with
+//     DIERR_ACQUIRED while the device is acquired
+// [X] Acquire and Unacquire at the default cooperative level (background,
+//     non-exclusive): acquiring never waits for the focus; the mouse buffers
+//     only while acquired, and Unacquire drops what it holds
+// [X] keyboard GetDeviceState: 256 bytes in DirectInput key codes, key
+//     positions from SDL's scancode state (key_codes.h)
+// [X] mouse SetProperty(DIPROP_BUFFERSIZE), cut to MouseBuffer::capacity;
+//     GetDeviceData, with DIGDD_PEEK, from SDL's motion, wheel and button
+//     events (mouse_buffer.h); SetEventNotification, signalled per event
+// [X] lost input when the focused window loses the keyboard focus (below)
+// [X] CreateEventA: unnamed events without security attributes
+// [ ] SetCooperativeLevel, exclusive or foreground access, QueryInterface,
+//     aggregation (an outer object is refused with DIERR_INVALIDPARAM)
+// [ ] buffered keyboard data, the mouse's device state: DIERR_INVALIDPARAM
+// [ ] mouse motion away from the window: SDL reports the pointer over the
+//     window only, and a pointer held at the screen's edge moves no further
+//
+// What a read sees is SDL's state as of the last PeekMessageA, which pumps
+// SDL's events: the program's loop empties the queue before every frame.
+//
+// Focus and lost input. X11 sends keys to the window that has the keyboard
+// focus, so while none of the backend's windows has it the keyboard cannot
+// be followed, and the release of a key held when the focus left is never
+// seen. So when the focused window loses the focus (to another window, or by
+// being hidden or destroyed), both devices lose their acquisition: their
+// next reads report DIERR_INPUTLOST, which tells the program that its input
+// has a gap, and the mouse drops its buffered items. Acquire then succeeds
+// at once with DI_OK, as for a background device on Windows. From then on
+// the keyboard reads every key up until a window of the backend has the
+// focus again, whatever SDL's own key state says: SDL releases its keys when
+// the focus leaves, but with the focus on the root window (an X server
+// without a window manager) keys still reach the window under the pointer
+// and their releases may not. When the focus returns, SDL asks the server
+// which keys are down, so a key held across the return reads down. The
+// mouse, once re-acquired, buffers what SDL reports: X11 sends the pointer's
+// events to the window under it, focused or not.
+#include <cstring>
+
+#include "platform/sdl/backend.h"
+#include "platform/sdl/key_codes.h"
+
+using sdlbackend::state;
+
+namespace sdlbackend {
+
+namespace {
+
+bool isLiveEvent(HANDLE event) {
+  for (std::size_t i = 0; i < state.eventCount; ++i) {
+    if (event == &state.events[i]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool hasKeyboardFocus() {
+  // The focused window may have been destroyed or replaced since.
+  return state.input.focusWindowId != 0 && windowOfSdlId(state.input.focusWindowId) != nullptr;
+}
+
+ULONG releaseDirectInput() {
+  if (state.input.references == 0) {
+    return 0;
+  }
+  return --state.input.references;
+}
+
+// Ends an acquisition that the program did not end itself.
+void loseAcquisition(InputDevice& device) {
+  if (device.acquisition == Acquisition::Acquired) {
+    device.acquisition = Acquisition::Lost;
+  }
+}
+
+void bufferMouseEvent(const SDL_Event& event) {
+  InputDevice& mouse = state.input.mouse;
+  if (mouse.references == 0 || mouse.acquisition != Acquisition::Acquired ||
+      state.input.mouseItems.size() == 0) {
+    return;
+  }
+  DIDEVICEOBJECTDATA items[maxItemsPerEvent];
+  // The items of one event happened together: they share a sequence number.
+  const std::size_t count = mouseItemsOf(event, state.input.nextSequence, items);
+  if (count == 0) {
+    return;
+  }
+  ++state.input.nextSequence;
+  for (std::size_t i = 0; i < count; ++i) {
+    state.input.mouseItems.push(items[i]);
+  }
+  if (mouse.notifyEvent != nullptr) {
+    mouse.notifyEvent->signalled = true;
+  }
+}
+
+bool isValidBufferSize(const DIPROPHEADER* header) {
+  return header != nullptr && header->dwSize == sizeof(DIPROPDWORD) &&
+         header->dwHeaderSize == sizeof(DIPROPHEADER) && header->dwObj == 0 &&
+         header->dwHow == DIPH_DEVICE;
+}
+
+class InputDeviceObject final : public IDirectInputDevice8A {
+ public:
+  InputDeviceObject(InputDevice& device, const DIDATAFORMAT& format, bool isMouse)
+      : device_(device), format_(format), isMouse_(isMouse) {}
+
+  ULONG AddRef() override {
+    // A released device is not brought back by a stale pointer.
+    return device_.references == 0 ? 0 : ++device_.references;
+  }
+
+  ULONG Release() override {
+    if (device_.references == 0) {
+      return 0;
+    }
+    if (--device_.references == 0) {
+      device_ = InputDevice{};
+      if (isMouse_) {
+        state.input.mouseItems.resize(0);
+      }
+      releaseDirectInput();
+    }
+    return device_.references;
+  }
+
+  HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
+    if (device_.references == 0) {
+      return DIERR_NOTINITIALIZED;
+    }
+    if (device_.acquisition == Acquisition::Acquired) {
+      return DIERR_ACQUIRED;
+    }
+    // Only the device's standard format: the stand-in serves its layout.
+    if (format != &format_) {
+      return DIERR_INVALIDPARAM;
+    }
+    device_.format = format;
+    return DI_OK;
+  }
+
+  HRESULT SetEventNotification(HANDLE event) override {
+    if (device_.references == 0) {
+      return DIERR_NOTINITIALIZED;
+    }
+    if (device_.acquisition == Acquisition::Acquired) {
+      return DIERR_ACQUIRED;
+    }
+    // A null event ends the notification.
+    if (event != nullptr && !isLiveEvent(event)) {
+      return DIERR_INVALIDPARAM;
+    }
+    device_.notifyEvent = event;
+    return DI_OK;
+  }
+
+  HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override {
+    if (device_.references == 0) {
+      return DIERR_NOTINITIALIZED;
+    }
+    if (&property != &DIPROP_BUFFERSIZE || !isMouse_ || !isValidBufferSize(header)) {
+      return DIERR_INVALIDPARAM;
+    }
+    if (device_.acquisition == Acquisition::Acquired) {
+      return DIERR_ACQUIRED;
+    }
+    DIPROPDWORD record;
+    std::memcpy(&record, header, sizeof record);
+    state.input.mouseItems.resize(record.dwData);
+    return DI_OK;
+  }
+
+  HRESULT Acquire() override {
+    if (device_.references == 0) {
+      return DIERR_NOTINITIALIZED;
+    }
+    if (device_.format == nullptr) {
+      return DIERR_INVALIDPARAM;
+    }
+    if (device_.acquisition == Acquisition::Acquired) {
+      return DI_NOEFFECT;
+    }
+    // A lost device is taken back at once: at the background level no other
+    // window keeps it away.
+    device_.acquisition = Acquisition::Acquired;
+    return DI_OK;
+  }
+
+  HRESULT Unacquire() override {
+    if (device_.references == 0) {
+      return DIERR_NOTINITIALIZED;
+    }
+    // A lost device is no longer acquired; it stays lost until Acquire.
+    if (device_.acquisition != Acquisition::Acquired) {
+      return DI_NOEFFECT;
+    }
+    device_.acquisition = Acquisition::Unacquired;
+    if (isMouse_) {
+      state.input.mouseItems.clear();
+    }
+    return DI_OK;
+  }
+
+  HRESULT GetDeviceState(DWORD size, LPVOID data) override {
+    if (HRESULT unreadable = readability(); unreadable != DI_OK) {
+      return unreadable;
+    }
+    if (isMouse_ || size != keyStateSize || data == nullptr) {
+      return DIERR_INVALIDPARAM;
+    }
+    BYTE* keys = static_cast<BYTE*>(data);
+    if (!hasKeyboardFocus()) {
+      std::memset(keys, 0, keyStateSize);
+      return DI_OK;
+    }
+    int sdlKeyCount = 0;
+    const std::uint8_t* sdlKeys = SDL_GetKeyboardState(&sdlKeyCount);
+    fillKeyState(sdlKeys, sdlKeyCount, keys);
+    return DI_OK;
+  }
+
+  // A failed read leaves the count as it was.
+  HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* items, DWORD* inOut,
+                        DWORD flags) override {
+    if (inOut == nullptr) {
+      return device_.references == 0 ? DIERR_NOTINITIALIZED : DIERR_INVALIDPARAM;
+    }
+    if (HRESULT unreadable = readability(); unreadable != DI_OK) {
+      return unreadable;
+    }
+    if (!isMouse_ || itemSize != sizeof(DIDEVICEOBJECTDATA) || (flags & ~DIGDD_PEEK) != 0) {
+      return DIERR_INVALIDPARAM;
+    }
+    return state.input.mouseItems.read(items, inOut, (flags & DIGDD_PEEK) != 0);
+  }
+
+ private:
+  HRESULT readability() const {
+    if (device_.references == 0) {
+      return DIERR_NOTINITIALIZED;
+    }
+    switch (device_.acquisition) {
+      case Acquisition::Acquired:
+        return DI_OK;
+      case Acquisition::Lost:
+        return DIERR_INPUTLOST;
+      case Acquisition::Unacquired:
+        break;
+    }
+    return DIERR_NOTACQUIRED;
+  }
+
+  InputDevice& device_;
+  const DIDATAFORMAT& format_;  // the one format the device takes
+  const bool isMouse_;
+};
+
+InputDeviceObject keyboardObject(state.input.keyboard, c_dfDIKeyboard, false);
+InputDeviceObject mouseObject(state.input.mouse, c_dfDIMouse, true);
+
+class DirectInputObject final : public IDirectInput8A {
+ public:
+  ULONG AddRef() override { return state.input.references == 0 ? 0 : ++state.input.references; }
+
+  ULONG Release() override { return releaseDirectInput(); }
+
+  HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A** out, LPUNKNOWN outer) override {
+    if (out == nullptr) {
+      return DIERR_INVALIDPARAM;
+    }
+    *out = nullptr;
+    if (state.input.references == 0) {
+      return DIERR_NOTINITIALIZED;
+    }
+    if (outer != nullptr) {
+      return DIERR_INVALIDPARAM;
+    }
+    const bool isKeyboard = guid == GUID_SysKeyboard;
+    if (!isKeyboard && !(guid == GUID_SysMouse)) {
+      return DIERR_DEVICENOTREG;
+    }
+    InputDevice& device = isKeyboard ? state.input.keyboard : state.input.mouse;
+    InputDeviceObject& object = isKeyboard ? keyboardObject : mouseObject;
+    if (device.references > 0) {
+      object.AddRef();
+    } else {
+      device = InputDevice{};
+      device.references = 1;
+      ++state.input.references;  // a device holds its creator
+    }
+    *out = &object;
+    return DI_OK;
+  }
+};
+
+DirectInputObject directInputObject;
+
+}  // namespace
+
+void feedInput(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
+          windowOfSdlId(event.window.windowID) != nullptr) {
+        state.input.focusWindowId = event.window.windowID;
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                 event.window.windowID == state.input.focusWindowId) {
+        // Also comes for a window being destroyed, which SDL no longer knows.
+        state.input.focusWindowId = 0;
+        loseAcquisition(state.input.keyboard);
+        loseAcquisition(state.input.mouse);
+        state.input.mouseItems.clear();
+      }
+      break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      bufferMouseEvent(event);
+      break;
+    default:
+      // Keys need nothing here: SDL keeps its scancode state as it pumps.
+      break;
+  }
+}
+
+}  // namespace sdlbackend
+
+HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState,
+                           LPCSTR name) {
+  if (attributes != nullptr || name != nullptr) {
+    sdlbackend::reportFailure("cannot create an event: only unnamed, unsecured ones are offered");
+    return nullptr;
+  }
+  if (state.eventCount == sdlbackend::maxEvents) {
+    sdlbackend::reportFailure("cannot create an event: all %zu events are used",
+                              sdlbackend::maxEvents);
+    return nullptr;
+  }
+  PlatformObject& event = state.events[state.eventCount++];
+  event.manualReset = manualReset != FALSE;
+  event.signalled = initialState != FALSE;
+  return &event;
+}
+
+HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId,
+                                  LPVOID* out, LPUNKNOWN outer) {
+  if (out == nullptr) {
+    return DIERR_INVALIDPARAM;
+  }
+  *out = nullptr;
+  if (version != DIRECTINPUT_VERSION || instance != &state.process || outer != nullptr) {
+    return DIERR_INVALIDPARAM;
+  }
+  if (!(interfaceId == IID_IDirectInput8A)) {
+    return DIERR_NOINTERFACE;
+  }
+  // The first call makes the object with one reference; later ones add one.
+  ++state.input.references;
+  *out = static_cast<IDirectInput8A*>(&sdlbackend::directInputObject);
+  return DI_OK;
+}

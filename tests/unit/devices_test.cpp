@@ -1,0 +1,251 @@
+// The input devices: opening them, every way that can fail, the mouse's
+// drain, releasing, and the start-up without a keyboard or a mouse.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "input/devices.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+using fake::Device;
+using fake::Fn;
+
+class DevicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    restoreStartState();
+  }
+  void TearDown() override { releaseInput(); }
+
+  static void expectAllReleased() {
+    EXPECT_EQ(directInput, nullptr);
+    EXPECT_EQ(keyboardDevice, nullptr);
+    EXPECT_EQ(mouseDevice, nullptr);
+    for (const Device d : {Device::DirectInput, Device::Keyboard, Device::Mouse}) {
+      EXPECT_FALSE(fake::device(d).exists) << "device " << static_cast<int>(d);
+      EXPECT_FALSE(fake::device(d).overReleased) << "device " << static_cast<int>(d);
+    }
+  }
+
+  static std::int64_t on(Device d) { return static_cast<std::int64_t>(d); }
+};
+
+TEST_F(DevicesTest, OpeningBothRunsTheirStepsInOrder) {
+  ASSERT_TRUE(initKeyboard());
+  ASSERT_TRUE(initMouse());
+  const std::vector<Fn> expected = {Fn::GetModuleHandleA,
+                                    Fn::DirectInput8Create,
+                                    Fn::CreateDevice,
+                                    Fn::SetDataFormat,
+                                    Fn::Acquire,
+                                    Fn::CreateDevice,
+                                    Fn::SetDataFormat,
+                                    Fn::CreateEventA,
+                                    Fn::SetEventNotification,
+                                    Fn::SetProperty,
+                                    Fn::Acquire};
+  EXPECT_EQ(fake::sequence(), expected);
+  const std::vector<fake::Call>& c = fake::calls();
+  EXPECT_EQ(c[1].i[0], fake::asInteger(fake::instanceHandle()));
+  EXPECT_EQ(c[1].i[1], 0x0800);
+  EXPECT_EQ(c[1].i[2], 1) << "asks for IID_IDirectInput8A";
+  EXPECT_EQ(c[1].i[3], 0) << "no outer object";
+  EXPECT_EQ(c[2].i[1], on(Device::Keyboard));
+  EXPECT_EQ(c[3].i[1], fake::asInteger(&c_dfDIKeyboard));
+  EXPECT_EQ(c[5].i[1], on(Device::Mouse));
+  EXPECT_EQ(c[6].i[1], fake::asInteger(&c_dfDIMouse));
+  const std::array<std::int64_t, 10> eventArgs = {0, FALSE, FALSE, 0};
+  EXPECT_EQ(c[7].i, eventArgs) << "unnamed, auto-reset, not signalled";
+  EXPECT_EQ(mouseNotifyEvent, fake::eventHandle());
+  EXPECT_EQ(fake::device(Device::Mouse).notifyEvent, fake::eventHandle());
+  EXPECT_EQ(c[9].i[1], 1) << "the buffer-size property";
+  const DIPROPDWORD& size = fake::device(Device::Mouse).bufferSize;
+  EXPECT_EQ(size.diph.dwSize, 20u);
+  EXPECT_EQ(size.diph.dwHeaderSize, 16u);
+  EXPECT_EQ(size.diph.dwObj, 0u);
+  EXPECT_EQ(size.diph.dwHow, DIPH_DEVICE);
+  EXPECT_EQ(size.dwData, 32u);
+  EXPECT_TRUE(fake::device(Device::Keyboard).acquired);
+  EXPECT_TRUE(fake::device(Device::Mouse).acquired);
+}
+
+// Each step that can fail: false, everything made so far released, and all
+// three pointers null.
+struct OpenFailure {
+  const char* name;
+  Fn fn;
+  Device device;
+};
+
+class OpenFailureTest : public DevicesTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(OpenFailureTest, ReleasesEverythingAndLeavesThePointersNull) {
+  const OpenFailure& f = GetParam();
+  fake::injectResult(f.fn, f.device, DIERR_GENERIC);
+  if (f.fn == Fn::CreateEventA) {
+    fake::setFailing(Fn::CreateEventA);
+  }
+  const bool keyboardStep = f.device == Device::Keyboard || f.fn == Fn::DirectInput8Create;
+  if (keyboardStep) {
+    EXPECT_FALSE(initKeyboard());
+  } else {
+    ASSERT_TRUE(initKeyboard());
+    EXPECT_FALSE(initMouse());
+  }
+  expectAllReleased();
+  if (f.fn == Fn::DirectInput8Create) {
+    EXPECT_EQ(fake::count(Fn::Release), 0u) << "nothing existed to release";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, OpenFailureTest,
+    ::testing::Values(OpenFailure{"directInput", Fn::DirectInput8Create, Device::DirectInput},
+                      OpenFailure{"keyboardDevice", Fn::CreateDevice, Device::Keyboard},
+                      OpenFailure{"keyboardFormat", Fn::SetDataFormat, Device::Keyboard},
+                      OpenFailure{"mouseDevice", Fn::CreateDevice, Device::Mouse},
+                      OpenFailure{"mouseFormat", Fn::SetDataFormat, Device::Mouse},
+                      OpenFailure{"mouseNotification", Fn::SetEventNotification, Device::Mouse},
+                      OpenFailure{"mouseBufferSize", Fn::SetProperty, Device::Mouse},
+                      OpenFailure{"mouseAcquisition", Fn::Acquire, Device::Mouse}),
+    CaseName());
+
+TEST_F(DevicesTest, AKeyboardThatCannotBeAcquiredStillOpens) {
+  fake::injectResult(Fn::Acquire, Device::Keyboard, DIERR_OTHERAPPHASPRIO, 1);
+  EXPECT_TRUE(initKeyboard());
+  EXPECT_NE(keyboardDevice, nullptr);
+  EXPECT_FALSE(fake::device(Device::Keyboard).acquired);
+}
+
+TEST_F(DevicesTest, ReleasingTwiceOrAfterAFailedOpenDoesNothingMore) {
+  releaseInput();  // nothing opened yet
+  EXPECT_EQ(fake::calls().size(), 0u);
+  ASSERT_TRUE(initKeyboard());
+  ASSERT_TRUE(initMouse());
+  releaseInput();
+  expectAllReleased();
+  const std::size_t calls = fake::calls().size();
+  releaseInput();
+  EXPECT_EQ(fake::calls().size(), calls);
+  expectAllReleased();
+}
+
+class MouseDrainTest : public DevicesTest {
+ protected:
+  void SetUp() override {
+    DevicesTest::SetUp();
+    ASSERT_TRUE(initKeyboard());
+    ASSERT_TRUE(initMouse());
+    fake::clearCalls();
+  }
+};
+
+TEST_F(MouseDrainTest, TakesEachItemWithOneReadAndStopsOnAnEmptyOne) {
+  for (const unsigned n : {0u, 1u, 5u, 32u}) {
+    fake::clearCalls();
+    for (unsigned k = 0; k < n; ++k) {
+      fake::queueMouseItem(DIMOFS_X, k);
+    }
+    pollMouse();
+    EXPECT_EQ(fake::count(Fn::GetDeviceData), n + 1) << n << " items";
+    EXPECT_TRUE(fake::state().mouseItems.empty());
+    for (const fake::Call& read : fake::calls()) {
+      EXPECT_EQ(read.i[1], 20) << "the item size";
+      EXPECT_EQ(read.i[2], 1) << "one item asked each time";
+      EXPECT_EQ(read.i[3], 0) << "items are removed";
+    }
+  }
+}
+
+TEST_F(MouseDrainTest, LostInputIsReacquiredAndTheReadRepeated) {
+  fake::queueMouseItem(DIMOFS_BUTTON0, 0x80);
+  fake::loseInput(Device::Mouse);
+  pollMouse();
+  const std::vector<Fn> expected = {Fn::GetDeviceData, Fn::Acquire, Fn::GetDeviceData,
+                                    Fn::GetDeviceData};
+  EXPECT_EQ(fake::sequence(), expected);
+  EXPECT_TRUE(fake::state().mouseItems.empty());
+}
+
+TEST_F(MouseDrainTest, AFailedReadEndsTheDrainWhateverTheCountSays) {
+  fake::queueMouseItem(DIMOFS_Y, 3);
+  // The read fails and leaves the count at 1; the drain must still end.
+  fake::injectResult(Fn::GetDeviceData, Device::Mouse, DIERR_NOTACQUIRED);
+  pollMouse();
+  EXPECT_EQ(fake::count(Fn::GetDeviceData), 1u);
+
+  // Lost input whose re-acquisition is refused: one read, one Acquire, done.
+  fake::state().injected.clear();
+  fake::clearCalls();
+  fake::loseInput(Device::Mouse);
+  fake::injectResult(Fn::Acquire, Device::Mouse, DIERR_OTHERAPPHASPRIO);
+  pollMouse();
+  const std::vector<Fn> expected = {Fn::GetDeviceData, Fn::Acquire};
+  EXPECT_EQ(fake::sequence(), expected);
+}
+
+TEST_F(MouseDrainTest, AnOverflowedBufferIsStillDrained) {
+  fake::queueMouseItem(DIMOFS_X, 1);
+  fake::injectResult(Fn::GetDeviceData, Device::Mouse, DI_BUFFEROVERFLOW, 1);
+  pollMouse();
+  // The overflow read succeeded with the count left at 1: the drain goes on.
+  EXPECT_EQ(fake::count(Fn::GetDeviceData), 3u);
+}
+
+// Without a keyboard or a mouse: the window has appeared and the scene is
+// built, no frame runs, the shutdown runs in full, and the status is 1.
+struct Unavailable {
+  const char* name;
+  Device device;
+};
+
+class UnavailableDeviceTest : public DevicesTest,
+                              public ::testing::WithParamInterface<Unavailable> {};
+
+TEST_P(UnavailableDeviceTest, ShowsTheWindowRunsNoFrameAndReturnsOne) {
+  fake::injectResult(Fn::CreateDevice, GetParam().device, DIERR_DEVICENOTREG);
+  fake::queueMessage(WM_CLOSE);
+  watchDeletions(true);
+  const int status = WinMain(nullptr, nullptr, nullptr, 0);
+  watchDeletions(false);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(fake::state().windowVisible);
+  EXPECT_GE(fake::indexOf(Fn::glDepthFunc), 0) << "the scene was built";
+  EXPECT_EQ(fake::count(Fn::PeekMessageA), 0u) << "the loop never ran";
+  EXPECT_EQ(fake::count(Fn::glClear), 0u);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 0u);
+  EXPECT_EQ(fake::count(Fn::MessageBoxA), 0u);
+  EXPECT_EQ(fake::count(Fn::wglDeleteContext), 1u);
+  EXPECT_FALSE(fake::state().contextExists);
+  std::vector<const void*> deleted;
+  for (const Deletion& d : deletions()) {
+    if (d.object == renderer || d.object == frameClock) {
+      deleted.push_back(d.object);
+    }
+  }
+  const std::vector<const void*> rendererThenClock = {renderer, frameClock};
+  EXPECT_EQ(deleted, rendererThenClock);
+  expectAllReleased();
+  const std::size_t mouseCreations =
+      GetParam().device == Device::Keyboard ? 0u : 1u;  // the mouse only after the keyboard
+  std::size_t created = 0;
+  for (const fake::Call& call : fake::calls()) {
+    if (call.fn == Fn::CreateDevice && call.i[1] == on(Device::Mouse)) {
+      ++created;
+    }
+  }
+  EXPECT_EQ(created, mouseCreations);
+  renderer = nullptr;
+  frameClock = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, UnavailableDeviceTest,
+                         ::testing::Values(Unavailable{"keyboard", Device::Keyboard},
+                                           Unavailable{"mouse", Device::Mouse}),
+                         CaseName());
+
+}  // namespace
