@@ -49,8 +49,8 @@ void setGlAttributes(int depthBits) {
 SDL_Window* openWindow() {
   for (const int depthBits : kDepthBitsToTry) {
     setGlAttributes(depthBits);
-    SDL_Window* window = SDL_CreateWindow(kTitle, 0, 0, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow(kTitle, 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (window != nullptr) {
       return window;
     }
