@@ -8,20 +8,19 @@
 // where the swap returns before the display's period is out (no vsync, as
 // under Xvfb) the rest of the period is slept out with clock_nanosleep on
 // CLOCK_MONOTONIC, on a deadline that advances one period per frame (60 Hz
-// when the display reports no rate). The deadline rule is the backend's own
-// (platform/sdl/frame_pacing.cpp, built into this program); the clock and
-// the sleep are those of platform/sdl/gl_context.cpp.
+// when the display reports no rate). The pacing is the backend's own
+// (platform/sdl/frame_pacer.cpp and frame_pacing.cpp, built into this
+// program).
 //
 // Ends with status 0 on the window's close request (WM_DELETE_WINDOW), or 1
 // after one line on stderr when the window or its context cannot be made.
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/frame_pacing.h"
 
 namespace {
@@ -58,44 +57,10 @@ SDL_Window* openWindow() {
   return nullptr;
 }
 
-std::int64_t monotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void sleepUntil(std::int64_t deadline) {
-  timespec wake{};
-  wake.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
-  wake.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-  }
-}
-
-int displayRefreshRate(SDL_Window* window) {
-  SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window);
-  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
-    return 0;
-  }
-  return mode.refresh_rate;
-}
-
 struct Pacing {
   std::int64_t periodNs = 0;  // 0: to be asked of the display
   std::int64_t deadline = sdlbackend::noDeadline;
 };
-
-void paceFrame(SDL_Window* window, Pacing& pacing) {
-  if (pacing.periodNs == 0) {
-    pacing.periodNs = sdlbackend::refreshPeriodNs(displayRefreshRate(window));
-  }
-  const std::int64_t now = monotonicNow();
-  pacing.deadline = sdlbackend::frameDeadline(now, pacing.deadline, pacing.periodNs);
-  if (pacing.deadline > now) {
-    sleepUntil(pacing.deadline);
-  }
-}
 
 // Drains the event queue; false once the window has been asked to close.
 bool handleEvents(Pacing& pacing) {
@@ -148,7 +113,7 @@ int main(int, char**) {
   while (handleEvents(pacing)) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
-    paceFrame(window, pacing);
+    sdlbackend::paceFrame(window, pacing.periodNs, pacing.deadline);
   }
 
   SDL_GL_DeleteContext(context);

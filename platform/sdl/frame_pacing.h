@@ -9,7 +9,7 @@
 // display itself, whose true rate may be a little above the whole number of
 // hertz SDL reports, and holding it to the deadline would, as the difference
 // adds up, make a frame miss its refresh.
-// Leaves out: the clock and the sleep themselves (gl_context.cpp), so the
+// Leaves out: the clock and the sleep themselves (frame_pacer.cpp), so the
 // rule is a pure function of the times it is given.
 #pragma once
 

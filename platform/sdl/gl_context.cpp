@@ -12,12 +12,10 @@
 // [X] SwapBuffers, paced to the display's refresh rate when the swap does
 //     not wait for it
 // [ ] DescribePixelFormat, overlay layers, shared display lists, other threads
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
 
 #include "platform/sdl/backend.h"
-#include "platform/sdl/frame_pacing.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/pixel_formats.h"
 
 using sdlbackend::state;
@@ -70,44 +68,6 @@ PlatformRenderingContext* liveContext(HGLRC context) {
     }
   }
   return nullptr;
-}
-
-std::int64_t monotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void sleepUntil(std::int64_t deadline) {
-  timespec wake{};
-  wake.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
-  wake.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-  }
-}
-
-// The refresh rate of the display the window is on; 0 when SDL does not know.
-int displayRefreshRate(SDL_Window* window) {
-  SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window);
-  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
-    return 0;
-  }
-  return mode.refresh_rate;
-}
-
-// Where the swap did not wait for the display, waits out the rest of the
-// frame's period. Turns and orbits advance by frames, so unpaced frames
-// would play them in a few milliseconds.
-void paceFrame(PlatformWindow& window) {
-  if (window.swapPeriodNs == 0) {
-    window.swapPeriodNs = sdlbackend::refreshPeriodNs(displayRefreshRate(window.sdlWindow));
-  }
-  const std::int64_t now = monotonicNow();
-  window.swapDeadline = sdlbackend::frameDeadline(now, window.swapDeadline, window.swapPeriodNs);
-  if (window.swapDeadline > now) {
-    sleepUntil(window.swapDeadline);
-  }
 }
 
 }  // namespace
@@ -226,6 +186,6 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     return FALSE;
   }
   SDL_GL_SwapWindow(window->sdlWindow);
-  paceFrame(*window);
+  sdlbackend::paceFrame(window->sdlWindow, window->swapPeriodNs, window->swapDeadline);
   return TRUE;
 }
