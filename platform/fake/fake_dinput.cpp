@@ -80,6 +80,9 @@ class FakeDevice final : public IDirectInputDevice8A {
     if (takeInjected(Fn::SetEventNotification, which_, &injected)) {
       return finish(call, injected);
     }
+    if (stateOf(which_).acquired) {
+      return finish(call, DIERR_ACQUIRED);
+    }
     stateOf(which_).notifyEvent = event;
     return finish(call, DI_OK);
   }
@@ -90,6 +93,9 @@ class FakeDevice final : public IDirectInputDevice8A {
     HRESULT injected;
     if (takeInjected(Fn::SetProperty, which_, &injected)) {
       return finish(call, injected);
+    }
+    if (stateOf(which_).acquired) {
+      return finish(call, DIERR_ACQUIRED);
     }
     if (&property != &DIPROP_BUFFERSIZE || header->dwSize != sizeof(DIPROPDWORD)) {
       return finish(call, DIERR_INVALIDPARAM);
@@ -216,10 +222,14 @@ HRESULT FakeDirectInput::CreateDevice(REFGUID guid, IDirectInputDevice8A** out, 
     return finish(call, DIERR_DEVICENOTREG);
   }
   DeviceState& s = stateOf(which);
-  s = DeviceState{};
-  s.exists = true;
-  s.references = 1;
-  ++stateOf(Device::DirectInput).references;  // a device holds its creator
+  if (s.exists) {
+    ++s.references;  // there is one of each device: asked again, it is shared
+  } else {
+    s = DeviceState{};
+    s.exists = true;
+    s.references = 1;
+    ++stateOf(Device::DirectInput).references;  // a device holds its creator
+  }
   *out = isKeyboard ? static_cast<IDirectInputDevice8A*>(&keyboard) : &mouse;
   return finish(call, DI_OK);
 }
