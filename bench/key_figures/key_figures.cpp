@@ -75,19 +75,33 @@ std::vector<char> rawPuzzle(Display* display) {
   return bytes;
 }
 
-// Polls until the picture has not changed for kQuiet; the picture then.
-std::vector<char> waitQuiet(Display* display) {
-  std::vector<char> last = rawPuzzle(display);
-  Clock::time_point lastChange = Clock::now();
-  while (Clock::now() - lastChange < kQuiet) {
+// What the screen did until it held still for kQuiet: the picture then, when
+// it last changed, and how many times it changed.
+struct QuietPicture {
+  std::vector<char> picture;
+  Clock::time_point lastChange;
+  int changes;
+};
+
+// Polls from `start`, the picture as seen at `since`, until it has not
+// changed for kQuiet.
+QuietPicture followUntilQuiet(Display* display, std::vector<char> start, Clock::time_point since) {
+  QuietPicture seen{std::move(start), since, 0};
+  while (Clock::now() - seen.lastChange < kQuiet) {
     std::this_thread::sleep_for(kPoll);
     std::vector<char> now = rawPuzzle(display);
-    if (now != last) {
-      last = std::move(now);
-      lastChange = Clock::now();
+    if (now != seen.picture) {
+      seen.picture = std::move(now);
+      seen.lastChange = Clock::now();
+      ++seen.changes;
     }
   }
-  return last;
+  return seen;
+}
+
+// Polls until the picture has not changed for kQuiet; the picture then.
+std::vector<char> waitQuiet(Display* display) {
+  return followUntilQuiet(display, rawPuzzle(display), Clock::now()).picture;
 }
 
 // User + system time of a process so far, in seconds.
@@ -187,20 +201,10 @@ int main(int argc, char** argv) {
     if (last == base) {
       return fail("a press of H changed nothing within 2 s");
     }
-    Clock::time_point lastChange = firstChange;
-    int seen = 1;
-    while (Clock::now() - lastChange < kQuiet) {
-      std::this_thread::sleep_for(kPoll);
-      std::vector<char> now = rawPuzzle(display);
-      if (now != last) {
-        last = std::move(now);
-        lastChange = Clock::now();
-        ++seen;
-      }
-    }
+    const QuietPicture turn = followUntilQuiet(display, std::move(last), firstChange);
     latencies.push_back(millisecondsBetween(pressed, firstChange));
-    spans.push_back(millisecondsBetween(firstChange, lastChange));
-    pictures.push_back(seen);
+    spans.push_back(millisecondsBetween(firstChange, turn.lastChange));
+    pictures.push_back(1 + turn.changes);
   }
 
   // The frame period, from an arrow held for two seconds.

@@ -3,85 +3,22 @@
 //
 //   veltrix_close_window TITLE [TIMEOUT_MS]
 //
-// Looks through the windows of the X server named by DISPLAY for a mapped
-// one whose WM_NAME or _NET_WM_NAME is TITLE, waiting up to TIMEOUT_MS
-// (default 5000) for it to appear. Exits with 0 once the request is sent, or
-// 1 after one line on stderr.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
+// Waits up to TIMEOUT_MS (default 5000) for a mapped window titled TITLE on
+// the X server named by DISPLAY. Exits with 0 once the request is sent, or
+// 1 after one line on stderr. The lookup and the request are those of the
+// end-to-end tests' harness.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
-#include <thread>
+
+#include "tests/e2e/x_session.h"
 
 namespace {
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "veltrix_close_window: %s\n", why.c_str());
   return 1;
-}
-
-// Windows may vanish between the tree walk and a look at them.
-int ignoreErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
-bool hasTitle(Display* display, Window window, const std::string& title) {
-  bool matches = false;
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    matches = title == name;
-    XFree(name);
-  }
-  if (matches) {
-    return true;
-  }
-  const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* value = nullptr;
-  if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8String, &type, &format,
-                         &count, &remaining, &value) == Success &&
-      value != nullptr) {
-    matches = format == 8 && title == std::string(reinterpret_cast<char*>(value), count);
-    XFree(value);
-  }
-  return matches;
-}
-
-bool isMapped(Display* display, Window window) {
-  XWindowAttributes attributes{};
-  return XGetWindowAttributes(display, window, &attributes) != 0 &&
-         attributes.map_state == IsViewable;
-}
-
-// The first mapped window titled `title` under `parent`, depth first; 0 when
-// there is none.
-Window findWindow(Display* display, Window parent, const std::string& title) {
-  Window root = 0;
-  Window parentOfParent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0) {
-    return 0;
-  }
-  Window found = 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
-    if (hasTitle(display, children[i], title) && isMapped(display, children[i])) {
-      found = children[i];
-    } else {
-      found = findWindow(display, children[i], title);
-    }
-  }
-  if (children != nullptr) {
-    XFree(children);
-  }
-  return found;
 }
 
 }  // namespace
@@ -92,31 +29,16 @@ int main(int argc, char** argv) {
   }
   const std::string title = argv[1];
   const long timeoutMs = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 5000;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    return fail("cannot open the X display");
+  const char* displayName = std::getenv("DISPLAY");
+  e2e::XConnection x;
+  const std::string opened = x.open(displayName == nullptr ? "" : displayName);
+  if (!opened.empty()) {
+    return fail(opened);
   }
-  XSetErrorHandler(ignoreErrors);
-
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  Window window = 0;
-  while ((window = findWindow(display, DefaultRootWindow(display), title)) == 0) {
-    if (std::chrono::steady_clock::now() >= giveUp) {
-      XCloseDisplay(display);
-      return fail("no mapped window titled \"" + title + "\"");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::optional<Window> window = x.waitForWindow(title, true, e2e::Milliseconds(timeoutMs));
+  if (!window) {
+    return fail("no mapped window titled \"" + title + "\"");
   }
-
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
-  XCloseDisplay(display);
+  x.sendDeleteWindow(*window);
   return 0;
 }
