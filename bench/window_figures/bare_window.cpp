@@ -9,7 +9,7 @@
 // under Xvfb) the rest of the period is slept out with clock_nanosleep on
 // CLOCK_MONOTONIC, on a deadline that advances one period per frame (60 Hz
 // when the display reports no rate). The pacing is the backend's own
-// (platform/sdl/frame_pacer.cpp and frame_pacing.cpp, built into this
+// (platform/sdl/frame_pacer.cpp and pacing_rule.cpp, built into this
 // program).
 //
 // Ends with status 0 on the window's close request (WM_DELETE_WINDOW), or 1
@@ -21,7 +21,7 @@
 #include <cstdio>
 
 #include "platform/sdl/frame_pacer.h"
-#include "platform/sdl/frame_pacing.h"
+#include "platform/sdl/pacing_rule.h"
 
 namespace {
 

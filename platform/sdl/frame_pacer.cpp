@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/sdl/frame_pacing.h"
+#include "platform/sdl/pacing_rule.h"
 
 namespace sdlbackend {
 

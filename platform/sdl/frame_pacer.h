@@ -1,5 +1,5 @@
 // The clock and the sleep of SwapBuffers' pacing, around the pure deadline
-// rule of frame_pacing.h: a frame that the swap did not hold to the display's
+// rule of pacing_rule.h: a frame that the swap did not hold to the display's
 // period waits out the rest of it on CLOCK_MONOTONIC.
 //
 // Shared with the bare window of bench/window_figures, so that the baseline

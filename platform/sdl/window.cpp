@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "platform/sdl/backend.h"
-#include "platform/sdl/frame_pacing.h"
+#include "platform/sdl/pacing_rule.h"
 #include "platform/sdl/text.h"
 
 using sdlbackend::state;

@@ -1,5 +1,5 @@
 // The deadline rule of SwapBuffers' pacing.
-#include "platform/sdl/frame_pacing.h"
+#include "platform/sdl/pacing_rule.h"
 
 namespace sdlbackend {
 

@@ -1,5 +1,6 @@
-// Frame pacing for SwapBuffers when the buffer swap does not wait for the
-// display (no vsync: a virtual X server, some VMs, some compositors).
+// The rule of frame pacing for SwapBuffers, free of SDL, for a buffer swap that
+// does not wait for the display (no vsync: a virtual X server, some VMs, some
+// compositors).
 //
 // Provides: the refresh period of a display, and the deadline rule: frames
 // are presented one period apart, on a deadline that advances by one period

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/sdl/frame_pacing.h"
+#include "platform/sdl/pacing_rule.h"
 
 namespace {
 
