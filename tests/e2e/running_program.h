@@ -13,6 +13,7 @@
 
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/x_session.h"
+#include "tests/support/case_name.h"
 
 namespace e2e {
 
@@ -34,24 +35,6 @@ inline Launch programOn(const std::string& displayName) {
   launch.captureStderr = true;
   return launch;
 }
-
-namespace {
-// Prints a case of a table as its `name`, so that the test lists name it so.
-// In this unnamed namespace, which each test file shares with its own case
-// structs, so that lookup finds it for them.
-template <typename Case, typename = decltype(std::declval<const Case&>().name)>
-std::ostream& operator<<(std::ostream& out, const Case& c) {
-  return out << c.name;
-}
-}  // namespace
-
-// Names each test of a table of cases after the case's `name`.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& tested) const {
-    return tested.param.name;
-  }
-};
 
 // Whether `program` still runs, and what it has written on stderr, for the
 // messages of failing tests.

@@ -12,6 +12,7 @@
 
 #include "cube/cubies.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/case_name.h"
 
 // A call as a child process recorded it, for paths that end in exit().
 struct ChildCall {
@@ -56,24 +57,6 @@ struct Deletion {
 };
 void watchDeletions(bool on);
 const std::vector<Deletion>& deletions();
-
-namespace {
-// Prints a parameterised case as its `name` field. In this unnamed namespace,
-// which every test file shares with its own case structs, so that lookup finds
-// it for them.
-template <typename Case, typename = decltype(std::declval<const Case&>().name)>
-std::ostream& operator<<(std::ostream& out, const Case& c) {
-  return out << c.name;
-}
-}  // namespace
-
-// Names a parameterised case after its `name` field.
-struct CaseName {
-  template <typename Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& p) const {
-    return p.param.name;
-  }
-};
 
 // The program's state back to how a process starts: the solved tables and
 // cubies, the idle turn state, no request, the upright camera, side 0. Tests that turn the
