@@ -2,39 +2,12 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-int childPipe = -1;
-
-void writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-// Runs among the exit-time handlers of the child: sends the call log up.
-void sendLogToParent() {
-  std::string out = "handlers-ran\n";
-  for (const fake::Call& call : fake::calls()) {
-    out += fake::fnName(call.fn);
-    out += '\t' + std::to_string(call.i[0]) + '\t' + std::to_string(call.i[1]) + '\t' +
-           call.text[0] + '\t' + call.text[1] + '\n';
-  }
-  writeAll(childPipe, out);
-  close(childPipe);
-}
 
 std::vector<std::string> split(const std::string& line, char separator) {
   std::vector<std::string> parts;
@@ -51,35 +24,17 @@ std::vector<std::string> split(const std::string& line, char separator) {
 
 }  // namespace
 
-ChildOutcome runInChild(void (*body)()) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return {};
+std::string childCallLog() {
+  std::string out = "handlers-ran\n";
+  for (const fake::Call& call : fake::calls()) {
+    out += fake::fnName(call.fn);
+    out += '\t' + std::to_string(call.i[0]) + '\t' + std::to_string(call.i[1]) + '\t' +
+           call.text[0] + '\t' + call.text[1] + '\n';
   }
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    childPipe = fds[1];
-    std::atexit(sendLogToParent);
-    body();
-    std::exit(0);
-  }
-  close(fds[1]);
-  std::string received;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-    received.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  return out;
+}
 
-  ChildOutcome outcome{};
-  outcome.exited = WIFEXITED(status);
-  outcome.exitStatus = outcome.exited ? WEXITSTATUS(status) : -1;
+void readChildCallLog(const std::string& received, ChildOutcome& outcome) {
   for (const std::string& line : split(received, '\n')) {
     if (line == "handlers-ran") {
       outcome.exitHandlersRan = true;
@@ -90,7 +45,6 @@ ChildOutcome runInChild(void (*body)()) {
       }
     }
   }
-  return outcome;
 }
 
 std::vector<Quad> recordedQuads() {

@@ -1,5 +1,5 @@
 // Helpers shared by the unit tests: running a start-up that may end the
-// process, and reading a frame's quads back from the recorded GL calls.
+// process (child_process.h), and reading a frame's quads back from the recorded GL calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,26 +13,7 @@
 #include "cube/cubies.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/case_name.h"
-
-// A call as a child process recorded it, for paths that end in exit().
-struct ChildCall {
-  std::string fn;
-  std::int64_t i0;
-  std::int64_t i1;
-  std::string text0;
-  std::string text1;
-};
-
-struct ChildOutcome {
-  bool exited;           // ended through exit() or a return, not a signal
-  int exitStatus;        // the status the parent saw (0-255)
-  bool exitHandlersRan;  // the runtime's exit-time handlers ran
-  std::vector<ChildCall> calls;
-};
-
-// Runs `body` in a forked child on the current fake state and reports how the
-// child ended and every call it made.
-ChildOutcome runInChild(void (*body)());
+#include "tests/unit/child_process.h"
 
 struct Quad {
   float red;

@@ -14,6 +14,9 @@
 
 namespace {
 
+// M_PI is POSIX, not standard C++: MinGW leaves it out.
+constexpr double pi = 3.14159265358979323846;
+
 class TurnStageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +75,7 @@ TEST_F(TurnStageTest, ATurnTakesElevenFramesFirstUnmovedThenOneStepEach) {
     runTurnStage();
     const double angle = rightCornerAngle();
     // TurnRight goes clockwise seen from +x: from +y toward -z.
-    EXPECT_NEAR(previous - angle, M_PI / 20, 1e-6) << "frame " << frame;
+    EXPECT_NEAR(previous - angle, pi / 20, 1e-6) << "frame " << frame;
     previous = angle;
     EXPECT_EQ(turnInProgress, 1) << "frame " << frame;
     EXPECT_EQ(turnFrameCount, frame);
@@ -81,7 +84,7 @@ TEST_F(TurnStageTest, ATurnTakesElevenFramesFirstUnmovedThenOneStepEach) {
   }
 
   runTurnStage();  // frame 11: the last step, the tables, the lock released
-  EXPECT_NEAR(previous - rightCornerAngle(), M_PI / 20, 1e-6);
+  EXPECT_NEAR(previous - rightCornerAngle(), pi / 20, 1e-6);
   EXPECT_EQ(turnInProgress, 0);
   EXPECT_EQ(turnFrameCount, 0);
   EXPECT_EQ(turnStepAngle, 0.0f);
