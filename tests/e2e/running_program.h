@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/x_session.h"
@@ -25,11 +27,34 @@ inline constexpr Rgb kBlack{0, 0, 0};
 // machine does not fail the tests; a passing test never waits this long.
 inline constexpr Milliseconds kStartTimeout{5000};
 
+// The command that starts the Windows build under Wine, when the tests run
+// against it (tests/e2e/CMakeLists.txt registers them so): words separated by
+// spaces in VELTRIX_WINDOWS_COMMAND. Nothing when they run against this build.
+inline const char* windowsCommand() {
+  const char* command = std::getenv("VELTRIX_WINDOWS_COMMAND");
+  return command != nullptr && *command != '\0' ? command : nullptr;
+}
+inline bool testingWindowsBuild() {
+  return windowsCommand() != nullptr;
+}
+
+inline std::vector<std::string> programCommand() {
+  if (!testingWindowsBuild()) {
+    return {kProgram};
+  }
+  std::vector<std::string> words;
+  std::istringstream command(windowsCommand());
+  for (std::string word; command >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
 // How the program is started on `displayName`: the desktop session's choices
 // of video driver must not steer SDL away from that X server.
 inline Launch programOn(const std::string& displayName) {
   Launch launch;
-  launch.argv = {kProgram};
+  launch.argv = programCommand();
   launch.setEnv = {{"DISPLAY", displayName}};
   launch.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   launch.captureStderr = true;
@@ -61,6 +86,11 @@ class RunningProgram : public ::testing::Test {
     ASSERT_TRUE(found) << "no window titled \"" << kMainWindowTitle << "\" was shown; the program "
                        << describe(program);
     window = *found;
+    // The model's points are placed in the picture, wherever the window's
+    // client area puts it.
+    const std::optional<WindowGeometry> client = x.geometry(window);
+    ASSERT_TRUE(client) << "the window vanished; the program " << describe(program);
+    x.setClientArea(*client);
 
     // The middle of the front side is red once a frame has been drawn; the
     // clear colour and an undrawn window are black.

@@ -63,9 +63,12 @@ TEST(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
   ChildProcess program;
   ASSERT_EQ(program.start(programOn(server.displayName())), "");
 
-  // Caption, colon, text, in UTF-8.
-  EXPECT_TRUE(program.waitForStderr("Erreur.: DC et pixelformat incompatibles (1).", kStartTimeout))
-      << "the program " << describe(program);
+  // Caption, colon, text, in UTF-8. On Windows the box alone says it.
+  if (!testingWindowsBuild()) {
+    EXPECT_TRUE(
+        program.waitForStderr("Erreur.: DC et pixelformat incompatibles (1).", kStartTimeout))
+        << "the program " << describe(program);
+  }
 
   const std::optional<Window> box = x.waitForWindow("Erreur.", true, kStartTimeout);
   ASSERT_TRUE(box) << "no window titled \"Erreur.\" was shown; the program " << describe(program);

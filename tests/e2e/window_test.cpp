@@ -16,15 +16,23 @@ TEST_F(MainWindow, IsTitledAndShownAtTheTopLeftCornerWith800By600) {
   EXPECT_EQ(x.netWmName(window), kMainWindowTitle);
   EXPECT_EQ(x.wmName(window), kMainWindowTitle);
 
-  // With no window manager there are no decorations: the window's inside is
-  // its whole outer size.
+  // The outer 800 × 600 stands at the top-left corner of the screen, and the
+  // client area is what its frame leaves: equal borders left, right and
+  // below, and the caption's height on top. With no window manager the SDL
+  // window has no frame, and its inside is the whole outer size; Wine adds
+  // the frame of the window's Windows style itself.
   const std::optional<WindowGeometry> shown = x.geometry(window);
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->viewable);
-  EXPECT_EQ(shown->x, 0);
-  EXPECT_EQ(shown->y, 0);
-  EXPECT_EQ(shown->width, kClientWidth);
-  EXPECT_EQ(shown->height, kClientHeight);
+  const int border = shown->x;
+  EXPECT_GE(border, 0);
+  EXPECT_EQ(border + shown->width + border, kClientWidth) << "left border " << border;
+  EXPECT_GE(shown->y, border);
+  EXPECT_EQ(shown->y + shown->height + border, kClientHeight) << "top " << shown->y;
+  if (!testingWindowsBuild()) {
+    EXPECT_EQ(shown->x, 0);
+    EXPECT_EQ(shown->y, 0);
+  }
 }
 
 TEST_F(MainWindow, DeleteWindowRequestEndsTheProgramWithStatusZero) {

@@ -399,13 +399,31 @@ std::optional<WindowGeometry> XConnection::geometry(Window window) {
                         attributes.map_state == IsViewable};
 }
 
+void XConnection::setClientArea(const WindowGeometry& client) {
+  pictureX_ = client.x;
+  pictureY_ = client.y + client.height - kClientHeight;
+  visibleLeft_ = 0;
+  visibleTop_ = kClientHeight - client.height;
+  visibleRight_ = client.width;
+  visibleBottom_ = kClientHeight;
+}
+
 Picture XConnection::capture(int left, int top, int width, int height) {
+  const int right = std::min(left + width, visibleRight_);
+  const int bottom = std::min(top + height, visibleBottom_);
+  left = std::max(left, visibleLeft_);
+  top = std::max(top, visibleTop_);
+  width = std::max(right - left, 0);
+  height = std::max(bottom - top, 0);
   Picture picture;
   picture.left = left;
   picture.top = top;
+  if (width == 0 || height == 0) {
+    return picture;
+  }
   XImage* image =
-      XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(width),
-                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+      XGetImage(display_, DefaultRootWindow(display_), pictureX_ + left, pictureY_ + top,
+                static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) {
     return picture;
   }
@@ -445,8 +463,8 @@ std::vector<Rgb> XConnection::pixels(const std::vector<Pixel>& where) {
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), left, top,
-                            static_cast<unsigned>(right - left + 1),
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), pictureX_ + left,
+                            pictureY_ + top, static_cast<unsigned>(right - left + 1),
                             static_cast<unsigned>(bottom - top + 1), AllPlanes, ZPixmap);
   result.reserve(where.size());
   const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -114,7 +115,9 @@ struct Picture {
 };
 
 struct WindowGeometry {
-  int x;  // position of the top-left corner of the window's inside, in root coordinates
+  // Position of the top-left corner of the window's inside (its client
+  // area), in root coordinates.
+  int x;
   int y;
   int width;
   int height;
@@ -148,7 +151,17 @@ class XConnection {
   std::string title(Window window);
   std::optional<WindowGeometry> geometry(Window window);
 
-  // The screen's contents in a rectangle of root-window coordinates.
+  // Where the program's picture lies on the screen. OpenGL's viewport
+  // (0, 0, 800, 600), in which the tests' model places every point
+  // (start_view.h), is anchored at the bottom-left corner of the window's
+  // client area: where that is smaller than 800 × 600 (under Wine, whose
+  // window frame takes its share of the outer size) the picture's top rows
+  // and right columns are cut off. Until this is called, picture coordinates
+  // are root-window coordinates and nothing is cut off.
+  void setClientArea(const WindowGeometry& client);
+
+  // The screen's contents in a rectangle of picture coordinates, less what
+  // lies outside the client area (the picture's rectangle says what was read).
   Picture capture(int left, int top, int width, int height);
   Rgb pixel(const Pixel& pixel);
   // The colours at `where`, read in one request over their bounding rectangle:
@@ -193,6 +206,14 @@ class XConnection {
  private:
   Display* display_ = nullptr;
   bool pressed_[256] = {};
+  // The root coordinates of the picture's top-left corner, and the part of
+  // the picture that the client area shows, in picture coordinates.
+  int pictureX_ = 0;
+  int pictureY_ = 0;
+  int visibleLeft_ = 0;
+  int visibleTop_ = 0;
+  int visibleRight_ = std::numeric_limits<int>::max();
+  int visibleBottom_ = std::numeric_limits<int>::max();
 };
 
 }  // namespace e2e

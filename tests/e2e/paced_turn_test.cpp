@@ -1,0 +1,58 @@
+// A turn plays over its eleven frames at the display's rate. No swap waits
+// for a refresh on Xvfb (nor under Wine on it), so only the pacing under
+// SwapBuffers keeps a turn from being over within a few milliseconds.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "tests/e2e/cube_model.h"
+#include "tests/e2e/puzzle_screen.h"
+#include "tests/e2e/running_program.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using PacedTurn = KeyboardProgram;
+
+// The frame that reads the key draws the turn's first step (by 0); nine more
+// frames bring it to its last picture, each presented no sooner than one
+// refresh period after the one before. The deadline rule may start a frame up
+// to one period early, when the frame before it ran late, and a thirty-second
+// of a period early, when the display itself paced the swap; at 60 Hz (the
+// rate assumed when the display reports none) that leaves at least eight
+// periods less a little from the key press to the turned picture, however
+// loaded the machine: a slow machine only makes it longer.
+constexpr Milliseconds kShortestTurn{120};
+
+TEST_F(PacedTurn, TheTurnedPictureComesNoSoonerThanEightRefreshPeriodsAfterThePress) {
+  CubeModel turned;
+  turned.turn(Turn::Top);
+  const Picture before = capturePuzzle(x);
+
+  const Clock::time_point pressed = Clock::now();
+  ASSERT_TRUE(pressUntilChange(x, XK_h, before, kTurnTimeout))
+      << "pressing H changed nothing on the screen; the program " << describe(program);
+  std::optional<Clock::time_point> shown;
+  while (!shown && Clock::now() - pressed < kTurnTimeout) {
+    if (mismatchedSamples(capturePuzzle(x), turned, kStartCamera).empty()) {
+      shown = Clock::now();
+    }
+  }
+  ASSERT_TRUE(shown) << "the top turn did not show within " << kTurnTimeout.count()
+                     << " ms; the program " << describe(program);
+  const auto took = std::chrono::duration_cast<Milliseconds>(*shown - pressed);
+  EXPECT_GE(took, kShortestTurn) << "the turn was on the screen in " << took.count() << " ms";
+
+  // And it stays turned once: the key was released before the turn ended.
+  const std::optional<Picture> settled = waitForSettled(x, nullptr, kTurnTimeout);
+  ASSERT_TRUE(settled);
+  EXPECT_TRUE(mismatchedSamples(*settled, turned, kStartCamera).empty())
+      << joined(mismatchedSamples(*settled, turned, kStartCamera));
+}
+
+}  // namespace
+}  // namespace e2e
