@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
     x.sendDeleteWindow(*window);
     return 0;
   }
+  // The picture starts at the client area's corner (under Wine, inside the
+  // frame that it draws itself).
+  if (const std::optional<e2e::WindowGeometry> client = x.geometry(*window)) {
+    x.setClientArea(*client);
+  }
   if (command == "press") {
     return pressKeys(x, *window, argc - 2, argv + 2);
   }
