@@ -10,6 +10,7 @@
 
 namespace {
 
+using fake::Arg;
 using fake::Device;
 using fake::Fn;
 
@@ -49,20 +50,33 @@ TEST_F(DevicesTest, OpeningBothRunsTheirStepsInOrder) {
                                     Fn::SetProperty,
                                     Fn::Acquire};
   EXPECT_EQ(fake::sequence(), expected);
-  const std::vector<fake::Call>& c = fake::calls();
-  EXPECT_EQ(c[1].i[0], fake::asInteger(fake::instanceHandle()));
-  EXPECT_EQ(c[1].i[1], 0x0800);
-  EXPECT_EQ(c[1].i[2], 1) << "asks for IID_IDirectInput8A";
-  EXPECT_EQ(c[1].i[3], 0) << "no outer object";
-  EXPECT_EQ(c[2].i[1], on(Device::Keyboard));
-  EXPECT_EQ(c[3].i[1], fake::asInteger(&c_dfDIKeyboard));
-  EXPECT_EQ(c[5].i[1], on(Device::Mouse));
-  EXPECT_EQ(c[6].i[1], fake::asInteger(&c_dfDIMouse));
-  const std::array<std::int64_t, 10> eventArgs = {0, FALSE, FALSE, 0};
-  EXPECT_EQ(c[7].i, eventArgs) << "unnamed, auto-reset, not signalled";
+  const fake::Call create = fake::callsOf(Fn::DirectInput8Create).at(0);
+  EXPECT_EQ(create.arg(Arg::instance), fake::asInteger(fake::instanceHandle()));
+  EXPECT_EQ(create.arg(Arg::version), 0x0800);
+  EXPECT_EQ(create.arg(Arg::interfaceId), 1) << "asks for IID_IDirectInput8A";
+  EXPECT_EQ(create.arg(Arg::outer), 0) << "no outer object";
+  const std::vector<fake::Call> devices = fake::callsOf(Fn::CreateDevice);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0].arg(Arg::device), on(Device::Keyboard));
+  EXPECT_EQ(devices[1].arg(Arg::device), on(Device::Mouse));
+  for (const fake::Call& device : devices) {
+    EXPECT_EQ(device.arg(Arg::outer), 0) << "no outer object";
+  }
+  const std::vector<fake::Call> formats = fake::callsOf(Fn::SetDataFormat);
+  ASSERT_EQ(formats.size(), 2u);
+  EXPECT_EQ(formats[0].arg(Arg::object), on(Device::Keyboard));
+  EXPECT_EQ(formats[0].arg(Arg::format), fake::asInteger(&c_dfDIKeyboard));
+  EXPECT_EQ(formats[1].arg(Arg::object), on(Device::Mouse));
+  EXPECT_EQ(formats[1].arg(Arg::format), fake::asInteger(&c_dfDIMouse));
+  const fake::Call event = fake::callsOf(Fn::CreateEventA).at(0);
+  EXPECT_EQ(event.arg(Arg::attributes), 0);
+  EXPECT_EQ(event.arg(Arg::manualReset), FALSE) << "auto-reset";
+  EXPECT_EQ(event.arg(Arg::initialState), FALSE) << "not signalled";
+  EXPECT_EQ(event.arg(Arg::name), 0) << "unnamed";
   EXPECT_EQ(mouseNotifyEvent, fake::eventHandle());
   EXPECT_EQ(fake::device(Device::Mouse).notifyEvent, fake::eventHandle());
-  EXPECT_EQ(c[9].i[1], 1) << "the buffer-size property";
+  EXPECT_EQ(fake::callsOf(Fn::SetProperty).at(0).arg(Arg::property), 1)
+      << "the buffer-size property";
   const DIPROPDWORD& size = fake::device(Device::Mouse).bufferSize;
   EXPECT_EQ(size.diph.dwSize, 20u);
   EXPECT_EQ(size.diph.dwHeaderSize, 16u);
@@ -154,9 +168,9 @@ TEST_F(MouseDrainTest, TakesEachItemWithOneReadAndStopsOnAnEmptyOne) {
     EXPECT_EQ(fake::count(Fn::GetDeviceData), n + 1) << n << " items";
     EXPECT_TRUE(fake::state().mouseItems.empty());
     for (const fake::Call& read : fake::calls()) {
-      EXPECT_EQ(read.i[1], 20) << "the item size";
-      EXPECT_EQ(read.i[2], 1) << "one item asked each time";
-      EXPECT_EQ(read.i[3], 0) << "items are removed";
+      EXPECT_EQ(read.arg(Arg::itemSize), 20) << "the item size";
+      EXPECT_EQ(read.arg(Arg::itemCount), 1) << "one item asked each time";
+      EXPECT_EQ(read.arg(Arg::flags), 0) << "items are removed";
     }
   }
 }
@@ -234,7 +248,7 @@ TEST_P(UnavailableDeviceTest, ShowsTheWindowRunsNoFrameAndReturnsOne) {
       GetParam().device == Device::Keyboard ? 0u : 1u;  // the mouse only after the keyboard
   std::size_t created = 0;
   for (const fake::Call& call : fake::calls()) {
-    if (call.fn == Fn::CreateDevice && call.i[1] == on(Device::Mouse)) {
+    if (call.fn == Fn::CreateDevice && call.arg(Arg::device) == on(Device::Mouse)) {
       ++created;
     }
   }

@@ -14,20 +14,13 @@
 #include "platform/fake/fake_platform.h"
 #include "tests/support/case_name.h"
 
-// A call as a child process recorded it, for paths that end in exit().
-struct ChildCall {
-  std::string fn;
-  std::int64_t i0;
-  std::int64_t i1;
-  std::string text0;
-  std::string text1;
-};
-
 struct ChildOutcome {
   bool exited;           // ended through exit() or a return, not a signal
   int exitStatus;        // the status the parent saw (0-255)
   bool exitHandlersRan;  // the runtime's exit-time handlers ran
-  std::vector<ChildCall> calls;
+  // Every call the child made, with its integer and string arguments (the
+  // floating-point ones stay behind).
+  std::vector<fake::Call> calls;
 };
 
 // Runs `body` in a forked child on the current fake state and reports how the
