@@ -100,9 +100,6 @@ class OpenFailureTest : public DevicesTest, public ::testing::WithParamInterface
 TEST_P(OpenFailureTest, ReleasesEverythingAndLeavesThePointersNull) {
   const OpenFailure& f = GetParam();
   fake::injectResult(f.fn, f.device, DIERR_GENERIC);
-  if (f.fn == Fn::CreateEventA) {
-    fake::setFailing(Fn::CreateEventA);
-  }
   const bool keyboardStep = f.device == Device::Keyboard || f.fn == Fn::DirectInput8Create;
   if (keyboardStep) {
     EXPECT_FALSE(initKeyboard());
@@ -127,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"mouseBufferSize", Fn::SetProperty, Device::Mouse},
                       OpenFailure{"mouseAcquisition", Fn::Acquire, Device::Mouse}),
     CaseName());
+
+// The event's handle is not tested: without one the mouse is told to notify
+// nothing (a null event, which DirectInput takes as no notification) and
+// opens all the same.
+TEST_F(DevicesTest, AMouseWithoutANotificationEventStillOpens) {
+  fake::setFailing(Fn::CreateEventA);
+  ASSERT_TRUE(initKeyboard());
+  EXPECT_TRUE(initMouse());
+  EXPECT_EQ(mouseNotifyEvent, nullptr);
+  const std::vector<fake::Call> notifications = fake::callsOf(Fn::SetEventNotification);
+  ASSERT_EQ(notifications.size(), 1u);
+  EXPECT_EQ(notifications[0].arg(Arg::event), 0);
+  EXPECT_NE(mouseDevice, nullptr);
+  EXPECT_TRUE(fake::device(Device::Mouse).acquired);
+}
 
 TEST_F(DevicesTest, AKeyboardThatCannotBeAcquiredStillOpens) {
   fake::injectResult(Fn::Acquire, Device::Keyboard, DIERR_OTHERAPPHASPRIO, 1);
@@ -183,6 +195,17 @@ TEST_F(MouseDrainTest, LostInputIsReacquiredAndTheReadRepeated) {
                                     Fn::GetDeviceData};
   EXPECT_EQ(fake::sequence(), expected);
   EXPECT_TRUE(fake::state().mouseItems.empty());
+}
+
+// Only DI_OK exactly earns the second read: DI_NOEFFECT is a success too,
+// and skips it as a refusal does.
+TEST_F(MouseDrainTest, AReacquisitionThatGivesAnotherSuccessIsNotReadAgain) {
+  fake::queueMouseItem(DIMOFS_BUTTON0, 0x80);
+  fake::loseInput(Device::Mouse);
+  fake::injectResult(Fn::Acquire, Device::Mouse, DI_NOEFFECT, 1);
+  pollMouse();
+  const std::vector<Fn> expected = {Fn::GetDeviceData, Fn::Acquire};
+  EXPECT_EQ(fake::sequence(), expected);
 }
 
 TEST_F(MouseDrainTest, AFailedReadEndsTheDrainWhateverTheCountSays) {

@@ -100,6 +100,35 @@ TEST_F(FrameLoopTest, AFrameDrawsThenTicksTheClock) {
   }
 }
 
+// Every peek looks at the thread's whole queue (any window, any message) and
+// takes the message out.
+TEST_F(FrameLoopTest, EveryPeekIsForAnyWindowAndRemoves) {
+  fake::queueMessage(WM_USER);
+  fake::queueMessage(WM_CLOSE, 2);
+  ASSERT_EQ(runWinMain(), 0);
+  const std::vector<fake::Call> peeks = fake::callsOf(Fn::PeekMessageA);
+  ASSERT_GE(peeks.size(), 5u);
+  for (const fake::Call& peek : peeks) {
+    EXPECT_EQ(peek.arg(Arg::window), 0);
+    EXPECT_EQ(peek.arg(Arg::filterMin), 0);
+    EXPECT_EQ(peek.arg(Arg::filterMax), 0);
+    EXPECT_EQ(peek.arg(Arg::remove), PM_REMOVE);
+  }
+}
+
+// Without a performance counter the clock's start fails; the start-up goes on
+// regardless, sets the projection and runs its frames.
+TEST_F(FrameLoopTest, AClockThatCannotStartDoesNotStopTheProgram) {
+  fake::setFailing(Fn::QueryPerformanceFrequency);
+  fake::queueMessage(WM_CLOSE, 2);
+  EXPECT_EQ(runWinMain(), 0);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 2u);
+  const std::ptrdiff_t start = fake::indexOf(Fn::QueryPerformanceFrequency);
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(fake::calls()[static_cast<std::size_t>(start) + 1].fn, Fn::glViewport)
+      << "the projection is set right after the clock's start";
+}
+
 TEST_F(FrameLoopTest, AFrameOrbitsTheCameraBeforeItDraws) {
   orbitRequest[OrbitRight] = 1;
   fake::queueMessage(WM_CLOSE, 1);

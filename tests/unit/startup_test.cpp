@@ -223,6 +223,22 @@ INSTANTIATE_TEST_SUITE_P(Failures, WindowFailureTest,
                                            WindowFailure{"classRegistration", Fn::RegisterClassA}),
                          CaseName());
 
+// Making the context current is not checked, neither when it is made nor
+// when it is released: the renderer goes on as if it had worked.
+TEST_F(StartupTest, AContextThatCannotBeMadeCurrentIsStillMadeAndReleased) {
+  fake::setFailing(Fn::wglMakeCurrent);
+  windowDC = fake::deviceContextHandle();
+  CubeRenderer context;
+  EXPECT_TRUE(context.createContext());
+  EXPECT_EQ(context.renderingContext, fake::renderingContextHandle());
+  EXPECT_EQ(fake::count(Fn::MessageBoxA), 0u);
+  context.destroyContext();
+  EXPECT_EQ(fake::count(Fn::wglMakeCurrent), 2u);
+  EXPECT_EQ(fake::count(Fn::wglDeleteContext), 1u);
+  EXPECT_FALSE(fake::state().contextExists);
+  EXPECT_EQ(context.renderingContext, nullptr);
+}
+
 TEST_F(StartupTest, DestroyingTheContextTwiceReleasesItOnce) {
   ASSERT_TRUE(createMainWindow());
   fake::clearCalls();

@@ -74,3 +74,10 @@ bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);
 // Deletes the renderer and the clock that a test's start-up made, if the
 // program did not, so that tests also run one after another in one process.
 void releaseShellObjects();
+
+namespace fake {
+// Recorded functions print by name in GoogleTest's messages.
+inline void PrintTo(Fn fn, std::ostream* out) {
+  *out << fnName(fn);
+}
+}  // namespace fake
