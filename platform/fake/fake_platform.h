@@ -17,10 +17,10 @@
 //
 // Leaves out: any call the program does not make. An argument value whose
 // behaviour it does not model (a window or range filter for PeekMessageA, an
-// outer object for DirectInput, DIGDD_PEEK, a per-object property, a message
-// box with other buttons than OK, a named event ...) stops the test with a
-// message naming the call, rather than being ignored. So does reading an
-// argument that a call does not have. A frame loop that never ends (no quit
+// outer object for DirectInput, GetDeviceData flags, a per-object property,
+// a message box with other buttons than OK, a named event ...) stops the test
+// with a message naming the call, rather than being ignored. So does reading
+// an argument that a call does not have. A frame loop that never ends (no quit
 // message scripted) is stopped with a message after `State::frameLimit`
 // presented frames instead of hanging the test.
 #pragma once
