@@ -222,7 +222,7 @@ void restoreStartState() {
   for (std::uint8_t& request : orbitRequest) {
     request = 0;
   }
-  cameraUp = {0.0f, 1.0f, 0.0f};
+  cameraUp = cameraStartUp;
   facingSide = 0;
   facingSideStale = 0;
 }
