@@ -231,22 +231,14 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
 #include "view/camera.h"
 #include "view/facing_side.h"
 
-SliceTable* const allSliceTables[10] = {
-    &topSlice,  &bottomSlice,  &frontSlice,           &backSlice,    &rightSlice,
-    &leftSlice, &middleXSlice, &middleXSliceReversed, &middleZSlice, &middleZSliceReversed};
-const char* const sliceTableNames[10] = {
+const char* const sliceTableNames[sliceTableCount] = {
     "topSlice",  "bottomSlice",  "frontSlice",           "backSlice",    "rightSlice",
     "leftSlice", "middleXSlice", "middleXSliceReversed", "middleZSlice", "middleZSliceReversed"};
 
 void restoreStartState() {
-  const SliceTable solved[10] = {
-      {0, 1, 2, 3, 4, 5, 6, 7, 8},       {18, 19, 20, 21, 22, 23, 24, 25, 26},
-      {6, 7, 8, 15, 16, 17, 24, 25, 26}, {2, 1, 0, 11, 10, 9, 20, 19, 18},
-      {8, 5, 2, 17, 14, 11, 26, 23, 20}, {0, 3, 6, 9, 12, 15, 18, 21, 24},
-      {1, 4, 7, 10, 13, 16, 19, 22, 25}, {7, 4, 1, 16, 13, 10, 25, 22, 19},
-      {3, 4, 5, 12, 13, 14, 21, 22, 23}, {5, 4, 3, 14, 13, 12, 23, 22, 21}};
-  for (int t = 0; t < 10; ++t) {
-    *allSliceTables[t] = solved[t];
+  // The tables start from the cells that their entries stand for.
+  for (int t = 0; t < sliceTableCount; ++t) {
+    *sliceTables[t] = sliceTableCells[t];
   }
   buildCubies();
   turnStepAngle = 0.0f;
@@ -259,14 +251,14 @@ void restoreStartState() {
   for (std::uint8_t& request : orbitRequest) {
     request = 0;
   }
-  cameraUp = {0.0f, 1.0f, 0.0f};
+  cameraUp = cameraStartUp;
   facingSide = 0;
   facingSideStale = 0;
 }
 
 CubeSnapshot takeSnapshot() {
   CubeSnapshot s;
-  for (int t = 0; t < 10; ++t) {
+  for (int t = 0; t < sliceTableCount; ++t) {
     s.tables[t] = *allSliceTables[t];
   }
   std::memcpy(s.cubies, cubies, sizeof cubies);
@@ -274,14 +266,14 @@ CubeSnapshot takeSnapshot() {
 }
 
 void restoreSnapshot(const CubeSnapshot& s) {
-  for (int t = 0; t < 10; ++t) {
+  for (int t = 0; t < sliceTableCount; ++t) {
     *allSliceTables[t] = s.tables[t];
   }
   std::memcpy(cubies, s.cubies, sizeof cubies);
 }
 
 bool sameTables(const CubeSnapshot& a, const CubeSnapshot& b) {
-  for (int t = 0; t < 10; ++t) {
+  for (int t = 0; t < sliceTableCount; ++t) {
     if (a.tables[t] != b.tables[t]) {
       return false;
     }

@@ -59,14 +59,14 @@ void restoreStartState();
 // A copy of the cube state (the ten tables and the 27 cubies) for comparing a
 // state with another, and for putting one back.
 struct CubeSnapshot {
-  SliceTable tables[10];
+  SliceTable tables[sliceTableCount];
   Cubie cubies[cubieCount];
 };
 CubeSnapshot takeSnapshot();
 void restoreSnapshot(const CubeSnapshot& snapshot);
-// The ten tables in a fixed order, with their names for messages.
-extern SliceTable* const allSliceTables[10];
-extern const char* const sliceTableNames[10];
+// The ten tables in the program's order, with their names for messages.
+inline constexpr auto& allSliceTables = sliceTables;
+extern const char* const sliceTableNames[sliceTableCount];
 // Whether two snapshots hold the same tables and bit-identical vertices.
 bool sameTables(const CubeSnapshot& a, const CubeSnapshot& b);
 bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);
