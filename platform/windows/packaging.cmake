@@ -4,14 +4,13 @@
 #   build/windows/veltrix-<version>-win64.zip
 #   build/windows/veltrix-<version>-win64.exe
 # `cmake --build --preset windows --target package` (or `cpack` in
-# build/windows) makes both. Included by the Windows build only, before the
-# project's include(CPack).
+# build/windows) makes both. Included by packaging/CMakeLists.txt in the
+# Windows build only, before the project's one include(CPack), on top of the
+# settings that all packages share there.
 install(TARGETS veltrix RUNTIME DESTINATION .)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
-set(CPACK_PACKAGE_NAME veltrix)
-set(CPACK_PACKAGE_VENDOR "The Veltrix developers")
 set(CPACK_PACKAGE_FILE_NAME veltrix-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Veltrix)
 set(CPACK_PACKAGE_EXECUTABLES veltrix Veltrix)

@@ -1,5 +1,5 @@
-// runInChild on POSIX systems: a forked child that sends its call log up a
-// pipe from its exit-time handlers.
+// Child processes on POSIX systems: fork(), and the report sent up a pipe
+// from the child's exit-time handlers.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 namespace {
 
 int childPipe = -1;
+std::string (*childReport)() = nullptr;
 
 void writeAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -24,15 +25,15 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
-// Runs among the exit-time handlers of the child: sends the call log up.
-void sendLogToParent() {
-  writeAll(childPipe, childCallLog());
+// Runs among the exit-time handlers of the child.
+void sendReportToParent() {
+  writeAll(childPipe, childReport());
   close(childPipe);
 }
 
 }  // namespace
 
-ChildOutcome runInChild(void (*body)()) {
+ChildProcessResult runChildProcess(void (*body)(), std::string (*report)()) {
   int fds[2];
   if (pipe(fds) != 0) {
     ADD_FAILURE() << "pipe failed";
@@ -43,24 +44,22 @@ ChildOutcome runInChild(void (*body)()) {
   if (child == 0) {
     close(fds[0]);
     childPipe = fds[1];
-    std::atexit(sendLogToParent);
+    childReport = report;
+    std::atexit(sendReportToParent);
     body();
     std::exit(0);
   }
   close(fds[1]);
-  std::string received;
+  ChildProcessResult result{};
   char buffer[4096];
   ssize_t n;
   while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-    received.append(buffer, static_cast<std::size_t>(n));
+    result.report.append(buffer, static_cast<std::size_t>(n));
   }
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-
-  ChildOutcome outcome{};
-  outcome.exited = WIFEXITED(status);
-  outcome.exitStatus = outcome.exited ? WEXITSTATUS(status) : -1;
-  readChildCallLog(received, outcome);
-  return outcome;
+  result.exited = WIFEXITED(status);
+  result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+  return result;
 }

@@ -1,8 +1,8 @@
-// runInChild on Windows, which has no fork(): the test program starts itself
-// again on the current test alone, with the path of a log file in its
-// environment. The child runs the test up to runInChild, finds the variable
-// set, runs the body, and writes its call log to the file from its exit-time
-// handlers.
+// Child processes on Windows, which has no fork(): the test program starts
+// itself again on the current test alone, with the path of a report file in
+// its environment. The child runs the test up to runChildProcess, finds the
+// variable set, runs the body, and writes its report to the file from its
+// exit-time handlers.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,14 +15,15 @@
 
 namespace {
 
-constexpr const char* childLogVariable = "VELTRIX_CHILD_CALL_LOG";
+constexpr const char* childLogVariable = "VELTRIX_CHILD_REPORT";
 // Exit codes from 0xC0000000 up are the system's for a process that crashed.
 constexpr DWORD crashCodes = 0xC0000000;
 
 std::string childLogPath;
+std::string (*childReport)() = nullptr;
 
 void writeLogFile() {
-  std::ofstream(childLogPath, std::ios::binary) << childCallLog();
+  std::ofstream(childLogPath, std::ios::binary) << childReport();
 }
 
 std::string temporaryFile() {
@@ -77,9 +78,10 @@ bool runChildProcess(const std::string& logPath, DWORD& exitCode) {
 
 }  // namespace
 
-ChildOutcome runInChild(void (*body)()) {
+ChildProcessResult runChildProcess(void (*body)(), std::string (*report)()) {
   if (const char* logPath = std::getenv(childLogVariable)) {
     childLogPath = logPath;
+    childReport = report;
     std::fflush(nullptr);
     std::atexit(writeLogFile);
     body();
@@ -88,7 +90,7 @@ ChildOutcome runInChild(void (*body)()) {
 
   const std::string logPath = temporaryFile();
   if (logPath.empty()) {
-    ADD_FAILURE() << "no temporary file for the child's log";
+    ADD_FAILURE() << "no temporary file for the child's report";
     return {};
   }
   DWORD exitCode = 0;
@@ -97,17 +99,15 @@ ChildOutcome runInChild(void (*body)()) {
     DeleteFileA(logPath.c_str());
     return {};
   }
-  std::ifstream log(logPath, std::ios::binary);
-  const std::string received((std::istreambuf_iterator<char>(log)),
-                             std::istreambuf_iterator<char>());
-  log.close();
+  ChildProcessResult result{};
+  {
+    std::ifstream log(logPath, std::ios::binary);
+    result.report.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+  }
   DeleteFileA(logPath.c_str());
-
-  ChildOutcome outcome{};
-  outcome.exited = exitCode < crashCodes || exitCode == static_cast<DWORD>(-1);
+  result.exited = exitCode < crashCodes || exitCode == static_cast<DWORD>(-1);
   // Windows keeps all 32 bits of the status; a POSIX parent, Wine's own
   // included, sees the low 8.
-  outcome.exitStatus = outcome.exited ? static_cast<int>(exitCode & 0xFF) : -1;
-  readChildCallLog(received, outcome);
-  return outcome;
+  result.exitStatus = result.exited ? static_cast<int>(exitCode & 0xFF) : -1;
+  return result;
 }

@@ -1,5 +1,5 @@
 // Helpers shared by the unit tests: running a start-up that may end the
-// process (child_process.h), and reading a frame's quads back from the recorded GL calls.
+// process, and reading a frame's quads back from the recorded GL calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,19 @@
 #include "cube/cubies.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/case_name.h"
-#include "tests/unit/child_process.h"
+
+struct ChildOutcome {
+  bool exited;           // ended through exit() or a return, not a signal
+  int exitStatus;        // the status the parent saw (0-255)
+  bool exitHandlersRan;  // the runtime's exit-time handlers ran
+  // Every call the child made, with its integer and string arguments (the
+  // floating-point ones stay behind).
+  std::vector<fake::Call> calls;
+};
+
+// Runs `body` in a child process on the current fake state (child_process.h
+// says how) and reports how the child ended and every call it made.
+ChildOutcome runInChild(void (*body)());
 
 struct Quad {
   float red;
@@ -47,14 +59,14 @@ void restoreStartState();
 // A copy of the cube state (the ten tables and the 27 cubies) for comparing a
 // state with another, and for putting one back.
 struct CubeSnapshot {
-  SliceTable tables[10];
+  SliceTable tables[sliceTableCount];
   Cubie cubies[cubieCount];
 };
 CubeSnapshot takeSnapshot();
 void restoreSnapshot(const CubeSnapshot& snapshot);
-// The ten tables in a fixed order, with their names for messages.
-extern SliceTable* const allSliceTables[10];
-extern const char* const sliceTableNames[10];
+// The ten tables in the program's order, with their names for messages.
+inline constexpr auto& allSliceTables = sliceTables;
+extern const char* const sliceTableNames[sliceTableCount];
 // Whether two snapshots hold the same tables and bit-identical vertices.
 bool sameTables(const CubeSnapshot& a, const CubeSnapshot& b);
 bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);
@@ -62,3 +74,10 @@ bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);
 // Deletes the renderer and the clock that a test's start-up made, if the
 // program did not, so that tests also run one after another in one process.
 void releaseShellObjects();
+
+namespace fake {
+// Recorded functions print by name in GoogleTest's messages.
+inline void PrintTo(Fn fn, std::ostream* out) {
+  *out << fnName(fn);
+}
+}  // namespace fake
