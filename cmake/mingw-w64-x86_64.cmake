@@ -7,8 +7,15 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VELTRIX_MINGW_PREFIX x86_64-w64-mingw32)
 # The compilers of the POSIX thread model: the C++ library's std::mutex and
 # std::thread, which GoogleTest needs, exist only there.
-set(CMAKE_C_COMPILER ${VELTRIX_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VELTRIX_MINGW_PREFIX}-g++-posix)
+find_program(VELTRIX_MINGW_CC ${VELTRIX_MINGW_PREFIX}-gcc-posix)
+find_program(VELTRIX_MINGW_CXX ${VELTRIX_MINGW_PREFIX}-g++-posix)
+if(NOT VELTRIX_MINGW_CC OR NOT VELTRIX_MINGW_CXX OR NOT EXISTS /usr/${VELTRIX_MINGW_PREFIX}/include/windows.h)
+  message(FATAL_ERROR "The Windows build needs MinGW-w64: ${VELTRIX_MINGW_PREFIX}-g++-posix "
+          "and the Windows headers (Debian packages g++-mingw-w64-x86-64 and "
+          "mingw-w64-x86-64-dev; tools/install-deps.sh --tests installs them)")
+endif()
+set(CMAKE_C_COMPILER ${VELTRIX_MINGW_CC})
+set(CMAKE_CXX_COMPILER ${VELTRIX_MINGW_CXX})
 set(CMAKE_RC_COMPILER ${VELTRIX_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${VELTRIX_MINGW_PREFIX}-objdump)
 

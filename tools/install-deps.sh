@@ -22,6 +22,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # The validators of the desktop entry, the AppStream metadata and the
   # package; Python and rsvg-convert re-make the icons to compare them.
   packages+=(desktop-file-utils appstream lintian python3 librsvg2-bin)
+  # The Windows build and its tests: MinGW-w64 with the Windows headers and
+  # import libraries, GoogleTest's sources to build for it, Wine to run the
+  # exes, NSIS for the installer.
+  packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis)
 fi
 
 missing=()
