@@ -15,7 +15,13 @@
 //     from /proc/PID/stat over wall time) while idle and while an arrow, H or
 //     the space bar is held.
 //
-//   veltrix_key_figures [--presses N] [--program PATH]
+//   - the time from starting the program to its first frame on the screen.
+//
+//   veltrix_key_figures [--presses N] [--program PATH | --command "WORDS"]
+//
+// --command starts the program by a command of words separated by spaces, such
+// as the Windows build under Wine:
+//   --command "tests/windows/wine_run.sh PREFIX build/windows/veltrix.exe"
 //
 // The screen is polled every millisecond by reading the puzzle's square of
 // the window, timed with the monotonic clock; a change is a picture whose
@@ -139,15 +145,22 @@ Spread spreadOf(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int presses = 20;
-  std::string program = VELTRIX_PROGRAM;
+  std::vector<std::string> command = {VELTRIX_PROGRAM};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--presses") {
       presses = std::max(1, std::atoi(argv[i + 1]));
     } else if (option == "--program") {
-      program = argv[i + 1];
+      command = {argv[i + 1]};
+    } else if (option == "--command") {
+      command.clear();
+      std::istringstream words(argv[i + 1]);
+      for (std::string word; words >> word;) {
+        command.push_back(word);
+      }
     } else {
-      return fail("usage: veltrix_key_figures [--presses N] [--program PATH]");
+      return fail(
+          "usage: veltrix_key_figures [--presses N] [--program PATH | --command \"WORDS\"]");
     }
   }
 
@@ -164,9 +177,10 @@ int main(int argc, char** argv) {
   }
   e2e::ChildProcess veltrix;
   e2e::Launch launch;
-  launch.argv = {program};
+  launch.argv = command;
   launch.setEnv = {{"DISPLAY", server.displayName()}};
   launch.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  const Clock::time_point started = Clock::now();
   if (const std::string failed = veltrix.start(launch); !failed.empty()) {
     return fail(failed);
   }
@@ -175,9 +189,13 @@ int main(int argc, char** argv) {
     return fail("no window was shown");
   }
   const e2e::Pixel frontCentre = e2e::pixelContaining(e2e::projectStartView({0.0, 0.0, 3.1}));
+  if (const std::optional<e2e::WindowGeometry> client = x.clientArea(*window)) {
+    x.setClientArea(*client);
+  }
   if (x.waitForPixelOtherThan(frontCentre, {0, 0, 0}, Milliseconds(5000)) == e2e::Rgb{0, 0, 0}) {
     return fail("nothing drawn within 5 s");
   }
+  const double firstFrame = millisecondsBetween(started, Clock::now());
   x.focus(*window);
   Display* display = x.display();
 
@@ -245,6 +263,7 @@ int main(int argc, char** argv) {
                         {"space bar held (a scramble every frame)", XK_space}};
   std::printf("veltrix key figures, %d presses of H, on %s\n\n", presses,
               server.displayName().c_str());
+  std::printf("start to first frame on the screen: %.0f ms\n", firstFrame);
   const Spread gap = spreadOf(gaps);
   std::printf(
       "frame period, arrow held 2 s: mean %.2f ms (%.1f frames/s), median %.2f, "

@@ -88,7 +88,7 @@ class RunningProgram : public ::testing::Test {
     window = *found;
     // The model's points are placed in the picture, wherever the window's
     // client area puts it.
-    const std::optional<WindowGeometry> client = x.geometry(window);
+    const std::optional<WindowGeometry> client = x.clientArea(window);
     ASSERT_TRUE(client) << "the window vanished; the program " << describe(program);
     x.setClientArea(*client);
 

@@ -16,23 +16,26 @@ TEST_F(MainWindow, IsTitledAndShownAtTheTopLeftCornerWith800By600) {
   EXPECT_EQ(x.netWmName(window), kMainWindowTitle);
   EXPECT_EQ(x.wmName(window), kMainWindowTitle);
 
-  // The outer 800 × 600 stands at the top-left corner of the screen, and the
-  // client area is what its frame leaves: equal borders left, right and
-  // below, and the caption's height on top. With no window manager the SDL
-  // window has no frame, and its inside is the whole outer size; Wine adds
+  // The outer 800 × 600 stands at the top-left corner of the screen.
+  const std::optional<WindowGeometry> outer = x.geometry(window);
+  ASSERT_TRUE(outer);
+  EXPECT_TRUE(outer->viewable);
+  EXPECT_EQ(outer->x, 0);
+  EXPECT_EQ(outer->y, 0);
+  EXPECT_EQ(outer->width, kClientWidth);
+  EXPECT_EQ(outer->height, kClientHeight);
+
+  // The client area is what the frame leaves of it: equal borders left,
+  // right and below, and the caption on top. With no window manager the SDL
+  // window has no frame, and its inside is the whole outer size; Wine draws
   // the frame of the window's Windows style itself.
-  const std::optional<WindowGeometry> shown = x.geometry(window);
-  ASSERT_TRUE(shown);
-  EXPECT_TRUE(shown->viewable);
-  const int border = shown->x;
+  const std::optional<WindowGeometry> client = x.clientArea(window);
+  ASSERT_TRUE(client);
+  const int border = client->x;
   EXPECT_GE(border, 0);
-  EXPECT_EQ(border + shown->width + border, kClientWidth) << "left border " << border;
-  EXPECT_GE(shown->y, border);
-  EXPECT_EQ(shown->y + shown->height + border, kClientHeight) << "top " << shown->y;
-  if (!testingWindowsBuild()) {
-    EXPECT_EQ(shown->x, 0);
-    EXPECT_EQ(shown->y, 0);
-  }
+  EXPECT_EQ(border + client->width + border, kClientWidth) << "left border " << border;
+  EXPECT_GE(client->y, border);
+  EXPECT_EQ(client->y + client->height + border, kClientHeight) << "top " << client->y;
 }
 
 TEST_F(MainWindow, DeleteWindowRequestEndsTheProgramWithStatusZero) {

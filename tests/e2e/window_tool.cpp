@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   }
   // The picture starts at the client area's corner (under Wine, inside the
   // frame that it draws itself).
-  if (const std::optional<e2e::WindowGeometry> client = x.geometry(*window)) {
+  if (const std::optional<e2e::WindowGeometry> client = x.clientArea(*window)) {
     x.setClientArea(*client);
   }
   if (command == "press") {

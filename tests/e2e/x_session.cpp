@@ -399,6 +399,28 @@ std::optional<WindowGeometry> XConnection::geometry(Window window) {
                         attributes.map_state == IsViewable};
 }
 
+std::optional<WindowGeometry> XConnection::clientArea(Window window) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) {
+    return std::nullopt;
+  }
+  std::optional<WindowGeometry> largest;
+  for (unsigned int k = 0; k < count; ++k) {
+    const std::optional<WindowGeometry> child = geometry(children[k]);
+    if (child && child->viewable &&
+        (!largest || child->width * child->height > largest->width * largest->height)) {
+      largest = child;
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return largest ? largest : geometry(window);
+}
+
 void XConnection::setClientArea(const WindowGeometry& client) {
   pictureX_ = client.x;
   pictureY_ = client.y + client.height - kClientHeight;

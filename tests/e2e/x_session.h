@@ -150,6 +150,11 @@ class XConnection {
   // _NET_WM_NAME where set, else WM_NAME, as a window manager shows it.
   std::string title(Window window);
   std::optional<WindowGeometry> geometry(Window window);
+  // The part of `window` that the program draws in: the window itself, or,
+  // where the window draws its own frame inside it (Wine's windows on a bare
+  // X server do), its largest mapped child window, which Wine keeps for the
+  // client area.
+  std::optional<WindowGeometry> clientArea(Window window);
 
   // Where the program's picture lies on the screen. OpenGL's viewport
   // (0, 0, 800, 600), in which the tests' model places every point

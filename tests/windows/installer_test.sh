@@ -3,11 +3,12 @@
 # installs silently (/S), finds the program, its README and its Start-menu
 # shortcut "Veltrix", starts the installed exe, sees its window draw, closes
 # it as a window manager does and expects status 0, uninstalls silently and
-# finds the files gone.
+# finds the files gone. All of it in a copy of PREFIX of its own, which it
+# removes at the end.
 #   installer_test.sh WINE_RUN PREFIX INSTALLER.exe WINDOW_TOOL
 set -euo pipefail
 wine_run="$1"
-prefix="$2"
+template="$2"
 installer="$3"
 window_tool="$4"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -19,6 +20,7 @@ if [[ ! -f "$installer" ]]; then
 fi
 
 work="$(mktemp -d)"
+prefix="$(mktemp -d "$template.installer.XXXXXX")"
 program_pid=""
 # shellcheck source=../../tools/xvfb.sh
 source "$root/tools/xvfb.sh"
@@ -28,9 +30,12 @@ cleanup() {
     wait "$program_pid" 2>/dev/null || true
   fi
   stop_xvfb
-  rm -rf "$work"
+  WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null ||
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$work" "$prefix" "$prefix.lock"
 }
 trap cleanup EXIT
+"$wine_run" --copy "$template" "$prefix"
 start_xvfb "$work"
 
 install_dir="$prefix/drive_c/Program Files/Veltrix"

@@ -2,6 +2,14 @@
 # Runs a Windows program of the build under Wine, in the build tree's prefix.
 #   wine_run.sh PREFIX PROGRAM.exe [ARGUMENT...]   runs it; makes the prefix first if it is missing
 #   wine_run.sh --new PREFIX                       makes the prefix afresh (wineboot -i)
+#   wine_run.sh --copy PREFIX COPY                 makes COPY, a prefix of its own made from PREFIX
+#   wine_run.sh --private PREFIX PROGRAM.exe [ARGUMENT...]
+#                                                  runs it in a copy of PREFIX that is removed
+#                                                  when it ends (or on SIGTERM)
+# Programs of one prefix share one wineserver, and with it one desktop, one
+# foreground window and one keyboard state: the end-to-end tests, which run
+# side by side, each start their program in a private copy (hard links to
+# the prefix's files, and copies of the registry, which Wine rewrites).
 # ctest uses it as the Windows build's emulator, so it runs the unit tests and
 # their discovery. Wine's own messages are silenced (WINEDEBUG=-all), and the
 # prefix has no .NET or browser engine, which the program does not need and
@@ -45,16 +53,58 @@ make_prefix() {
   # wineboot makes the prefix; its registry reaches system.reg once the
   # server has written it out, which -w waits for.
   WINEPREFIX="$prefix" env -u DISPLAY "$wine" wineboot -i >/dev/null 2>&1 || true
+  # Wine draws the windows' frames itself, as on a desktop with no window
+  # manager, instead of waiting (a second at a time) for a window manager's
+  # answers that never come on the tests' bare X servers.
+  WINEPREFIX="$prefix" env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
+    /v Managed /d N /f >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" "$wineserver" -w
-  if [[ ! -f "$prefix/system.reg" ]]; then
+  if [[ ! -f "$prefix/system.reg" ]] || ! grep -q '"Managed"="N"' "$prefix/user.reg"; then
     echo "wine_run.sh: wineboot -i could not make the prefix $prefix" >&2
     return 1
   fi
 }
 
+copy_prefix() {
+  local prefix="$1"
+  local copy="$2"
+  make_prefix "$prefix"
+  exec 9>&-
+  mkdir -p "$copy"
+  cp -al "$prefix/." "$copy/"
+  local file
+  for file in system.reg user.reg userdef.reg; do
+    cp --remove-destination "$prefix/$file" "$copy/$file"
+  done
+  rm -f "$copy"/wineserver* 2>/dev/null || true
+}
+
 if [[ "${1:-}" == "--new" ]]; then
   make_prefix "$2" fresh
   exit 0
+fi
+if [[ "${1:-}" == "--copy" ]]; then
+  copy_prefix "$2" "$3"
+  exit 0
+fi
+if [[ "${1:-}" == "--private" ]]; then
+  private="$(mktemp -d "$2.run.XXXXXX")"
+  copy_prefix "$2" "$private"
+  shift 2
+  export WINEPREFIX="$private"
+  "$wine" "$@" &
+  program=$!
+  # A stop of this script stops the program too, and the copy still goes.
+  trap 'kill -TERM "$program" 2>/dev/null || true' TERM INT
+  status=0
+  while true; do
+    wait "$program" && status=0 || status=$?
+    kill -0 "$program" 2>/dev/null || break
+  done
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  rm -rf "$private"
+  exit "$status"
 fi
 
 prefix="$1"
