@@ -50,6 +50,8 @@ make_prefix() {
     WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
     rm -rf "$prefix"
   fi
+  # Copies that a killed test left behind.
+  rm -rf "$prefix".run.* "$prefix".installer.*
   # wineboot makes the prefix; its registry reaches system.reg once the
   # server has written it out, which -w waits for.
   WINEPREFIX="$prefix" env -u DISPLAY "$wine" wineboot -i >/dev/null 2>&1 || true
