@@ -109,6 +109,7 @@ bool ensureVideo() {
     return false;
   }
   state.videoReady = true;
+  watchXConnection();
   std::atexit(tearDown);
   applyCursorVisibility();
   return true;
@@ -116,7 +117,15 @@ bool ensureVideo() {
 
 bool ensureGlLibrary() {
   if (!state.glLibraryLoaded) {
+    // To list the driver's extensions SDL makes a context of its own, which
+    // a driver that refuses contexts (indirect GLX on a server without it,
+    // the fallback when the direct driver cannot load) answers with an X
+    // error. It is not this call's failure: the program's own context meets
+    // the refusal again in wglCreateContext, which reports it.
+    trapXErrors();
     state.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    char ignored[256];
+    trappedXError(ignored, sizeof ignored);
   }
   return state.glLibraryLoaded;
 }

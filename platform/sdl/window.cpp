@@ -89,6 +89,7 @@ bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
   SDL_DestroyWindow(window.sdlWindow);
   window.sdlWindow = replacement;
   window.sdlWindowId = SDL_GetWindowID(replacement);
+  noteXWindow(window);
   applyCursorVisibility();
   return true;
 }
@@ -213,6 +214,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     return nullptr;
   }
   window.sdlWindowId = SDL_GetWindowID(window.sdlWindow);
+  sdlbackend::noteXWindow(window);
   ++state.windowCount;
   applyCursorVisibility();
   return &window;
