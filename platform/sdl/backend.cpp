@@ -105,11 +105,11 @@ bool ensureVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A Win32 window does not hold the screen saver off; neither does this one.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  watchXConnection();
   if (!initVideo()) {
     return false;
   }
   state.videoReady = true;
-  watchXConnection();
   std::atexit(tearDown);
   applyCursorVisibility();
   return true;

@@ -168,10 +168,12 @@ void routeEvent(const SDL_Event& event);
 // The X11 connection under SDL (x11_display.cpp). Each does nothing, or
 // finds nothing, when SDL runs on another window system.
 //
-// Installs the handlers of a lost connection and of the X errors, once SDL's
-// video is up.
+// Installs the handlers of a lost connection and of the X errors, before
+// SDL's video starts: SDL chains its own error handler to the one it finds,
+// and puts that one back before it closes its connections.
 void watchXConnection();
-// Remembers the X window of `window`'s current SDL window.
+// Remembers the X window of `window`'s current SDL window, and from the first
+// one on has SDL hand over the X events.
 void noteXWindow(PlatformWindow& window);
 // The live window whose X window `event` (an SDL_SYSWMEVENT) reports
 // destroyed by someone else, or null.

@@ -9,7 +9,7 @@
 // [X] a window destroyed by someone else (another X client) gets WM_DESTROY
 // [X] while every window the program showed is hidden or minimized by the
 //     window system, PeekMessageA waits for the window system's next event
-//     instead of returning an empty queue: no frame is drawn for nobody
+//     instead of returning an empty queue, so that no frame is drawn unseen
 // [X] focus changes and mouse events handed on to the DirectInput stand-in
 // [ ] message filters of PeekMessageA: ignored, every message matches
 // [ ] character messages (TranslateMessage), painting, sizing, activation

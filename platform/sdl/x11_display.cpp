@@ -6,10 +6,10 @@
 //     connection
 // [X] a window destroyed from outside: known by its DestroyNotify; the X
 //     errors of the requests that still name it are not fatal
-// [X] the X errors of the backend's OpenGL calls collected, so the call
-//     fails instead of Xlib ending the process
-// [ ] other window systems: every function here does nothing unless SDL runs
-//     on X11
+// [X] the X errors of a call the backend traps (the OpenGL library's
+//     start-up) collected instead of ending the process
+// [X] Xlib's default for every other X error
+// [ ] other window systems: nothing here has any effect there
 //
 // Only this file sees Xlib's names (they clash with the Win32 ones), so the
 // little it keeps of the connection is kept here rather than in the state
@@ -38,14 +38,14 @@ struct XErrorTrap {
   unsigned char minorCode;
 };
 
-struct XConnection {
+struct ConnectionState {
   Display* display;  // SDL's connection; null until the first window is noted
   int glxErrorBase;  // the first error code of GLX on it; -1 without GLX
   XErrorHandler previousErrorHandler;
   XErrorTrap trap;
 };
 
-XConnection connection{};
+ConnectionState connection{};
 
 bool onX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -116,16 +116,13 @@ int onXError(Display* display, XErrorEvent* error) {
 namespace sdlbackend {
 
 void watchXConnection() {
-  if (!onX11()) {
-    return;
-  }
+  // Xlib's handlers are the process's, whatever connection fails: set before
+  // any connection is made, they also cover the second one that SDL opens to
+  // send itself wake-up events, and SDL's closing of both. Harmless where SDL
+  // then runs on another window system.
   XSetIOErrorHandler(connectionLost);
-  // SDL installs its own handler when its video starts; errors this one does
-  // not know go on to it.
+  // The errors this handler does not know go on to Xlib's default one.
   connection.previousErrorHandler = XSetErrorHandler(onXError);
-  // Hands every X event over as an SDL_SYSWMEVENT: SDL does not report a
-  // window's destruction.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void noteXWindow(PlatformWindow& window) {
@@ -138,6 +135,9 @@ void noteXWindow(PlatformWindow& window) {
   window.xWindow = info.info.x11.window;
   if (connection.display == nullptr) {
     connection.display = info.info.x11.display;
+    // Every X event comes as an SDL_SYSWMEVENT too: SDL does not report a
+    // window's destruction.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // Asked now: an error handler must not make requests.
     int opcode = 0;
     int eventBase = 0;

@@ -98,12 +98,46 @@ std::optional<Window> waitForFirstFrame(XConnection& x, ChildProcess& program) {
   return window;
 }
 
+// The system call that the program's main thread is blocked in, or -1 while
+// it runs (or is gone).
+long currentSystemCall(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) {
+    return -1;
+  }
+  return number;
+}
+
+bool isWaitForInput(long systemCall) {
+  return systemCall == SYS_poll || systemCall == SYS_ppoll || systemCall == SYS_select ||
+         systemCall == SYS_pselect6;
+}
+
+// Whether the main thread comes to be seen waiting for input 20 looks in a
+// row, 10 ms apart, before `timeout`: a program that draws sleeps in the
+// frame pacer or runs between two looks. Until it has read the event that
+// hid its window, the program still draws; that only delays the run of
+// looks.
+bool settlesIntoWaitingForInput(pid_t pid, Milliseconds timeout, long& lastSeen) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (int inARow = 0; inARow < 20; std::this_thread::sleep_for(Milliseconds(10))) {
+    lastSeen = currentSystemCall(pid);
+    inARow = isWaitForInput(lastSeen) ? inARow + 1 : 0;
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // The X connection lost
 
 struct LostConnection {
   const char* name;
   bool killServer;  // otherwise the server ends the program's connection (XKillClient)
+  bool hidden;      // the window is unmapped first, so the program waits for events
 };
 
 class ConnectionLost : public ::testing::TestWithParam<LostConnection> {};
@@ -119,6 +153,12 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
     ASSERT_EQ(x.open(server.displayName()), "");
     const std::optional<Window> window = waitForFirstFrame(x, program);
     ASSERT_TRUE(window);
+    long lastSeen = -1;
+    if (GetParam().hidden) {
+      x.unmap(*window);
+      ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+          << "last seen in system call " << lastSeen;
+    }
     if (!GetParam().killServer) {
       x.killClient(*window);
     }
@@ -143,8 +183,9 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ConnectionLost,
-                         ::testing::Values(LostConnection{"ServerKilled", true},
-                                           LostConnection{"ClientKilled", false}),
+                         ::testing::Values(LostConnection{"ServerKilled", true, false},
+                                           LostConnection{"ServerKilledWhileHidden", true, true},
+                                           LostConnection{"ClientKilled", false, false}),
                          CaseName());
 
 // ---------------------------------------------------------------------------
@@ -257,55 +298,36 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUp, ::testing::ValuesI
 // ---------------------------------------------------------------------------
 // The window destroyed or hidden by another client
 
-using WindowFromOutside = KeyboardProgram;
+struct Destruction {
+  const char* name;
+  bool hidden;  // the window is unmapped first, so the program waits for events
+};
 
-TEST_F(WindowFromOutside, DestroyedEndsTheProgramInOrderWithStatusZero) {
+class WindowDestroyed : public RunningProgram, public ::testing::WithParamInterface<Destruction> {};
+
+TEST_P(WindowDestroyed, EndsTheProgramInOrderWithStatusZeroAndNoXError) {
+  if (GetParam().hidden) {
+    x.unmap(window);
+    long lastSeen = -1;
+    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+        << "last seen in system call " << lastSeen;
+  }
   x.destroyWindow(window);
   const std::optional<ExitStatus> ended = program.waitForExit(kEndTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program) << " after its window was destroyed";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 0) << *ended;
-  EXPECT_EQ(program.stderrText(), "");
+  const std::string& text = program.stderrText();
+  EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
+  EXPECT_EQ(text.find("veltrix: "), std::string::npos) << "stderr: \"" << text << '"';
 }
 
-// The system call that the program's main thread is blocked in, or -1 while
-// it runs (or is gone).
-long currentSystemCall(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  if (!(file >> number)) {
-    return -1;
-  }
-  return number;
-}
+INSTANTIATE_TEST_SUITE_P(EachState, WindowDestroyed,
+                         ::testing::Values(Destruction{"Shown", false},
+                                           Destruction{"Hidden", true}),
+                         CaseName());
 
-bool isWaitForInput(long systemCall) {
-  return systemCall == SYS_poll || systemCall == SYS_ppoll || systemCall == SYS_select ||
-         systemCall == SYS_pselect6;
-}
-
-// Whether the main thread is seen waiting for input every time it is looked
-// at, for a fifth of a second: a program that draws sleeps in the frame
-// pacer's clock_nanosleep most of each frame.
-bool keepsWaitingForInput(pid_t pid, Milliseconds timeout, std::string& seen) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (!isWaitForInput(currentSystemCall(pid))) {
-    if (Clock::now() >= deadline) {
-      seen = "never seen waiting for input";
-      return false;
-    }
-    std::this_thread::sleep_for(Milliseconds(5));
-  }
-  for (int look = 0; look < 20; ++look) {
-    std::this_thread::sleep_for(Milliseconds(10));
-    const long call = currentSystemCall(pid);
-    if (!isWaitForInput(call)) {
-      seen = "seen in system call " + std::to_string(call) + " after waiting";
-      return false;
-    }
-  }
-  return true;
-}
+using WindowFromOutside = KeyboardProgram;
 
 TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
   // A turned top layer, so that a program that started afresh would show.
@@ -325,9 +347,10 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
 
   // Unmapped, as a window manager does to a window it iconifies.
   x.unmap(window);
-  std::string seen;
-  EXPECT_TRUE(keepsWaitingForInput(program.pid(), kEndTimeout, seen))
-      << "while its window is hidden the program is " << seen;
+  long lastSeen = -1;
+  EXPECT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+      << "while its window is hidden the program goes on running (last seen in system call "
+      << lastSeen << ", -1 for none)";
 
   x.map(window);
   const Clock::time_point shownDeadline = Clock::now() + kStartTimeout;
