@@ -1,7 +1,7 @@
 // The message loop: SDL's events pumped into the thread's message queue, and
 // the window procedures that receive the messages.
 //
-// [X] PeekMessageA with PM_REMOVE (or without: the message stays)
+// [X] PeekMessageA with PM_REMOVE, of every window (a null window)
 // [X] the window manager's close request posted as WM_CLOSE
 // [X] WM_QUIT once the queue is otherwise empty, with PostQuitMessage's code
 // [X] DispatchMessageA to the procedure of the message's window
@@ -11,6 +11,8 @@
 //     window system, PeekMessageA waits for the window system's next event
 //     instead of returning an empty queue, so that no frame is drawn unseen
 // [X] focus changes and mouse events handed on to the DirectInput stand-in
+// [ ] PeekMessageA without PM_REMOVE, or for one window: a failure line, and
+//     no message
 // [ ] message filters of PeekMessageA: ignored, every message matches
 // [ ] character messages (TranslateMessage), painting, sizing, activation
 // [ ] keyboard and mouse messages: the program reads them through DirectInput
@@ -116,11 +118,6 @@ void pumpEvents() {
   }
 }
 
-bool queueIsEmpty() {
-  MSG waiting;
-  return !state.messages.retrieve(&waiting, false);
-}
-
 // Whether the program has shown windows and the window system shows none of
 // them now: all unmapped or minimized (a window the program hid itself does
 // not count).
@@ -143,8 +140,9 @@ bool shownWindowsAllConcealed() {
 
 }  // namespace sdlbackend
 
-BOOL WINAPI PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
-  if (message == nullptr) {
+BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT, UINT, UINT remove) {
+  if (message == nullptr || window != nullptr || remove != PM_REMOVE) {
+    sdlbackend::reportFailure("PeekMessageA: only PM_REMOVE of every window is offered");
     return FALSE;
   }
   if (state.videoReady) {
@@ -153,13 +151,13 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
     // that nobody sees: while its windows are concealed, the queue is empty
     // only once one of them is shown again, and the next frame comes at once.
     SDL_Event event;
-    while (sdlbackend::queueIsEmpty() && sdlbackend::shownWindowsAllConcealed() &&
+    while (state.messages.isEmpty() && sdlbackend::shownWindowsAllConcealed() &&
            SDL_WaitEvent(&event) != 0) {
       sdlbackend::routeEvent(event);
       sdlbackend::pumpEvents();
     }
   }
-  return state.messages.retrieve(message, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  return state.messages.retrieve(message) ? TRUE : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) {
