@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +96,24 @@ std::optional<Window> waitForFirstFrame(XConnection& x, ChildProcess& program) {
   }
   return window;
 }
+
+// A private Xvfb, a connection to it, and the program on it, started by
+// each test with the server and the environment that it needs. Destroyed
+// program first, server last.
+class OwnServer {
+ protected:
+  void startProgram(bool glx, const Launch& changes = {}) {
+    ASSERT_EQ(server.start(glx), "");
+    ASSERT_EQ(x.open(server.displayName()), "");
+    Launch launch = programOn(server.displayName());
+    launch.setEnv.insert(launch.setEnv.end(), changes.setEnv.begin(), changes.setEnv.end());
+    ASSERT_EQ(program.start(launch), "");
+  }
+
+  XServer server;
+  XConnection x;
+  ChildProcess program;
+};
 
 // The system call that the program's main thread is blocked in, or -1 while
 // it runs (or is gone).
@@ -209,18 +226,13 @@ const RefusingDriver kRefusingDrivers[] = {
      "Impossible de cr\u00e9er le rendering context"},
 };
 
-class DriverRefusal : public ::testing::TestWithParam<RefusingDriver> {};
+class DriverRefusal : public ::testing::TestWithParam<RefusingDriver>, protected OwnServer {};
 
 TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   const RefusingDriver& driver = GetParam();
-  XServer server;
-  ASSERT_EQ(server.start(true), "");
-  XConnection x;
-  ASSERT_EQ(x.open(server.displayName()), "");
-  Launch launch = programOn(server.displayName());
-  launch.setEnv.emplace_back(driver.variable, driver.value);
-  ChildProcess program;
-  ASSERT_EQ(program.start(launch), "");
+  Launch changes;
+  changes.setEnv = {{driver.variable, driver.value}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(true, changes));
 
   EXPECT_TRUE(program.waitForStderr(kErrorCaption + ": " + driver.box, kStartTimeout))
       << "the program " << describe(program);
@@ -261,16 +273,11 @@ TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileRunning, ::testing::ValuesIn(kEndingSignals),
                          CaseName());
 
-class SignalWhileErrorBoxIsUp : public ::testing::TestWithParam<Signal> {};
+class SignalWhileErrorBoxIsUp : public ::testing::TestWithParam<Signal>, protected OwnServer {};
 
 TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   // No GLX: the first error box comes up and waits.
-  XServer server;
-  ASSERT_EQ(server.start(false), "");
-  XConnection x;
-  ASSERT_EQ(x.open(server.displayName()), "");
-  ChildProcess program;
-  ASSERT_EQ(program.start(programOn(server.displayName())), "");
+  ASSERT_NO_FATAL_FAILURE(startProgram(false));
   ASSERT_TRUE(x.waitForWindow(kErrorCaption, true, kStartTimeout))
       << "no error box was shown; the program " << describe(program);
   const std::vector<pid_t> helpers = childrenOf(program.pid());
@@ -367,13 +374,11 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
 // ---------------------------------------------------------------------------
 // Two copies on one display
 
-TEST(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
-  XServer server;
-  ASSERT_EQ(server.start(true), "");
-  XConnection x;
-  ASSERT_EQ(x.open(server.displayName()), "");
-  ChildProcess first;
-  ASSERT_EQ(first.start(programOn(server.displayName())), "");
+class TwoInstances : public ::testing::Test, protected OwnServer {};
+
+TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
+  ASSERT_NO_FATAL_FAILURE(startProgram(true));
+  ChildProcess& first = program;
   ASSERT_TRUE(waitForFirstFrame(x, first));
   ChildProcess second;
   ASSERT_EQ(second.start(programOn(server.displayName())), "");
@@ -404,11 +409,11 @@ TEST(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
   EXPECT_EQ(x.findWindows(kMainWindowTitle, true), std::vector<Window>{windows[1]});
 
   x.sendDeleteWindow(windows[1]);
-  for (ChildProcess* program : {closed, &other}) {
-    const std::optional<ExitStatus> ended = program->waitForExit(kEndTimeout);
-    ASSERT_TRUE(ended) << "the program " << describe(*program);
+  for (ChildProcess* copy : {closed, &other}) {
+    const std::optional<ExitStatus> ended = copy->waitForExit(kEndTimeout);
+    ASSERT_TRUE(ended) << "the program " << describe(*copy);
     EXPECT_FALSE(ended->signalled) << *ended;
-    EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program->stderrText() << '"';
+    EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << copy->stderrText() << '"';
   }
 }
 
