@@ -18,6 +18,9 @@
 namespace e2e {
 
 inline constexpr const char* kProgram = VELTRIX_PROGRAM;
+// Libraries loaded into the program before its own (LD_PRELOAD); empty
+// except under the sanitizers (tests/e2e/CMakeLists.txt says why).
+inline constexpr const char* kProgramPreload = VELTRIX_PROGRAM_PRELOAD;
 inline constexpr const char* kMainWindowTitle = "Veltrix ou cube hongrois";
 inline constexpr Rgb kBlack{0, 0, 0};
 
@@ -33,6 +36,9 @@ inline Launch programOn(const std::string& displayName) {
   launch.setEnv = {{"DISPLAY", displayName}};
   launch.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   launch.captureStderr = true;
+  if (*kProgramPreload != '\0') {
+    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreload);
+  }
   return launch;
 }
 
