@@ -60,6 +60,10 @@ class RunningProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(server.start(true), "");
+    prepareServer();
+    if (HasFatalFailure()) {
+      return;
+    }
     ASSERT_EQ(x.open(server.displayName()), "");
     ASSERT_EQ(program.start(programOn(server.displayName())), "");
 
@@ -75,6 +79,10 @@ class RunningProgram : public ::testing::Test {
     ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
                             << describe(program);
   }
+
+  // What a test needs of the server before anything connects to it (a
+  // keyboard layout); nothing by default.
+  virtual void prepareServer() {}
 
   // Destroyed in reverse order: the program first, then the connection, then
   // the server.
