@@ -86,7 +86,7 @@ std::optional<Picture> pressUntilChange(XConnection& x, KeySym keysym, const Pic
 }
 
 std::vector<std::pair<Sticker, std::optional<Rgb>>> stickersShown(const Picture& picture,
-                                                                 const Camera& camera) {
+                                                                  const Camera& camera) {
   std::vector<std::pair<Sticker, std::optional<Rgb>>> shown;
   const std::vector<StickerSample> samples = CubeModel().samples(camera);
   for (std::size_t i = 0; i < samples.size();) {

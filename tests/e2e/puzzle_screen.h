@@ -65,7 +65,7 @@ std::optional<Picture> pressUntilChange(XConnection& x, KeySym keysym, const Pic
 // The colour that each sticker facing `camera` shows at all its sample points,
 // or nothing for one whose points disagree or show no sticker colour.
 std::vector<std::pair<Sticker, std::optional<Rgb>>> stickersShown(const Picture& picture,
-                                                                 const Camera& camera);
+                                                                  const Camera& camera);
 
 // Whether `picture`, seen from `camera`, shows the puzzle at rest: every
 // sticker facing the camera one sticker colour all over. A layer part-way

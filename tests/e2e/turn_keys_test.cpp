@@ -135,13 +135,13 @@ std::optional<int> expectTurnsStop(XConnection& x, ChildProcess& program, const 
     }
     std::this_thread::sleep_for(Milliseconds(2));
   }
-  const Expectation eitherAllowed = {
-      [&](const Picture& picture) {
-        const std::optional<int> shown = tops.shown(picture);
-        return shown && allowed(*shown) ? std::vector<std::string>{}
-                                        : tops[from + 1].differences(picture);
-      },
-      tops.passingThrough(from).atRest};
+  const Expectation eitherAllowed = {[&](const Picture& picture) {
+                                       const std::optional<int> shown = tops.shown(picture);
+                                       return shown && allowed(*shown)
+                                                  ? std::vector<std::string>{}
+                                                  : tops[from + 1].differences(picture);
+                                     },
+                                     tops.passingThrough(from).atRest};
   const Outcome rest = waitForExpected(x, program, eitherAllowed, nullptr, kTurnTimeout);
   if (!rest.picture) {
     ADD_FAILURE() << event << " the puzzle did not come to rest at " << from << " or " << from + 1
@@ -200,8 +200,8 @@ TEST_F(TurnKeys, HeldKeyStopsTurningWhenTheWindowLosesTheFocusAndNoKeyStaysDown)
   XConnection other;
   ASSERT_EQ(other.open(server.displayName()), "");
   Display* display = other.display();
-  const Window elsewhere = XCreateSimpleWindow(display, DefaultRootWindow(display), 900, 650, 100,
-                                               100, 0, 0, 0);
+  const Window elsewhere =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 900, 650, 100, 100, 0, 0, 0);
   XMapWindow(display, elsewhere);
   XSync(display, False);
   other.focus(elsewhere);
@@ -219,8 +219,7 @@ TEST_F(TurnKeys, HeldKeyStopsTurningWhenTheWindowLosesTheFocusAndNoKeyStaysDown)
   for (int k = 0; k <= *rest; ++k) {
     model.turn(Turn::Top);
   }
-  EXPECT_TRUE(turnOnce(x, program, kTopKey, rested, model))
-      << "one press of H with the focus back";
+  EXPECT_TRUE(turnOnce(x, program, kTopKey, rested, model)) << "one press of H with the focus back";
 }
 
 // The program's Xvfb with the French AZERTY layout, set before the program
