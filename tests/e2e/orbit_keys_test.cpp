@@ -13,9 +13,11 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,10 +80,45 @@ class OrbitViews {
   Camera camera(int steps) const { return orbited(kStartCamera, orbit_, steps); }
   Orbit orbit() const { return orbit_; }
 
-  // How many steps, from `fewest` on, best explain `picture`.
+  // How many steps, from `fewest` on, best explain `picture`. Between two
+  // looks the view seldom goes far, and a look must be quick while a key is
+  // held: the few numbers from `fewest` on are tried first, and all of them
+  // only when none of those explains the picture.
   OrbitFit fit(const Picture& picture, int fewest = 0) const {
+    const OrbitFit nearby = fitNearby(picture, fewest);
+    return nearby.good() ? nearby : fitWithin(picture, fewest, kMostSteps);
+  }
+  // Only the few numbers of steps from `fewest` on: the quick look.
+  OrbitFit fitNearby(const Picture& picture, int fewest) const {
+    return fitWithin(picture, fewest, std::min(fewest + kLookAhead, kMostSteps));
+  }
+
+  // The puzzle's picture from some number of steps, from `fewest` on, with
+  // every sticker sample of that camera matching too.
+  Expectation fromSomeSteps(int fewest) const {
+    return {[this, fewest](const Picture& picture) {
+              const OrbitFit best = fit(picture, fewest);
+              std::vector<std::string> differences =
+                  mismatchedSamples(picture, model_, camera(best.steps));
+              if (!best.good()) {
+                std::ostringstream line;
+                line << "no number of " << orbit_ << " steps explains the picture; the best is "
+                     << best;
+                differences.insert(differences.begin(), line.str());
+              }
+              return differences;
+            },
+            [this, fewest](const Picture& picture) {
+              return atRest(picture, camera(fit(picture, fewest).steps));
+            }};
+  }
+
+ private:
+  static constexpr int kLookAhead = 10;
+
+  OrbitFit fitWithin(const Picture& picture, int fewest, int most) const {
     OrbitFit fit;
-    for (int steps = fewest; steps <= kMostSteps; ++steps) {
+    for (int steps = fewest; steps <= most; ++steps) {
       const std::vector<Rgb>& colours = expected_[static_cast<std::size_t>(steps)];
       int shown = 0;
       int differing = 0;
@@ -107,27 +144,6 @@ class OrbitViews {
     return fit;
   }
 
-  // The puzzle's picture from some number of steps, from `fewest` on, with
-  // every sticker sample of that camera matching too.
-  Expectation fromSomeSteps(int fewest) const {
-    return {[this, fewest](const Picture& picture) {
-              const OrbitFit best = fit(picture, fewest);
-              std::vector<std::string> differences =
-                  mismatchedSamples(picture, model_, camera(best.steps));
-              if (!best.good()) {
-                std::ostringstream line;
-                line << "no number of " << orbit_ << " steps explains the picture; the best is "
-                     << best;
-                differences.insert(differences.begin(), line.str());
-              }
-              return differences;
-            },
-            [this, fewest](const Picture& picture) {
-              return atRest(picture, camera(fit(picture, fewest).steps));
-            }};
-  }
-
- private:
   CubeModel model_;
   Orbit orbit_;
   std::vector<Pixel> points_;
@@ -171,11 +187,24 @@ class OrbitKeys : public KeyboardProgram {
   // Presses `key` after an orbit of at least `fewest` steps, and the camera
   // from which the screen then shows `after`, the puzzle turned. The key is
   // held until a picture shows something no view of the solved puzzle does:
-  // the turn under way.
+  // the turn under way. Each look must be quick, since the key held ten
+  // frames longer would start a second turn; the frames that saw the arrow
+  // before its release take the view a step or two further at most.
   std::optional<Camera> turnAfterOrbit(const char* keyName, KeySym key, const OrbitViews& solved,
                                        int fewest, const CubeModel& after) {
+    std::optional<Picture> explained;
     const std::optional<Picture> turning = pressUntil(
-        x, key, [&](const Picture& picture) { return !solved.fit(picture, fewest).good(); },
+        x, key,
+        [&](const Picture& picture) {
+          if (explained && samePicture(picture, *explained)) {
+            return false;
+          }
+          if (solved.fitNearby(picture, fewest).good()) {
+            explained = picture;
+            return false;
+          }
+          return true;
+        },
         kTurnTimeout);
     if (!turning) {
       ADD_FAILURE() << "pressing " << keyName << " after the orbit turned nothing; the program "
