@@ -83,7 +83,7 @@ void CubeRenderer::initScene() {
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glEnable(GL_CULL_FACE);
-  cameraEye = {10.0f, 10.0f, 20.0f};
+  cameraEye = cameraStartEye;
   cameraTarget = {0.0f, 0.0f, 0.0f};
   buildCubies();
   buildSideReferenceQuads();

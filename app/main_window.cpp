@@ -5,9 +5,6 @@
 #include "app/cube_renderer.h"
 #include "app/frame_clock.h"
 
-const std::int32_t windowWidth = 800;
-const std::int32_t windowHeight = 600;
-
 HINSTANCE appInstance;
 HWND mainWindow;
 HDC windowDC;

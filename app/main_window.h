@@ -10,8 +10,8 @@ class CubeRenderer;
 class FrameClock;
 
 // Outer size of the window, and the size given to setProjection.
-extern const std::int32_t windowWidth;   // 800
-extern const std::int32_t windowHeight;  // 600
+constexpr std::int32_t windowWidth = 800;
+constexpr std::int32_t windowHeight = 600;
 
 extern HINSTANCE appInstance;  // from GetModuleHandleA of the null module name
 extern HWND mainWindow;

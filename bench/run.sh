@@ -9,9 +9,9 @@ cmake --build "$build" -j "$(nproc)" --target veltrix_turn_bench veltrix_gl_fram
 
 "$build/bench/veltrix_turn_bench" "$@"
 
-exec {display_pipe}<> <(:)
-Xvfb -displayfd "$display_pipe" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
-read -r -t 10 -u "$display_pipe" display
-DISPLAY=":$display" "$build/bench/veltrix_gl_frame_bench" "$@"
+# shellcheck source=tools/xvfb.sh
+source "$root/tools/xvfb.sh"
+work="$(mktemp -d)"
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb "$work" || exit 1
+"$build/bench/veltrix_gl_frame_bench" "$@"

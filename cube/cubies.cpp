@@ -2,38 +2,45 @@
 
 Cubie cubies[cubieCount];
 
-// The face tables read their face from outside the puzzle, top row first, each
-// row left to right; topSlice and bottomSlice read back row first, as seen
-// from above. The two tables of a middle slab list its cells in mirrored
-// orders, one for each sense in which it turns.
-SliceTable topSlice = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-SliceTable bottomSlice = {18, 19, 20, 21, 22, 23, 24, 25, 26};
-SliceTable frontSlice = {6, 7, 8, 15, 16, 17, 24, 25, 26};
-SliceTable backSlice = {2, 1, 0, 11, 10, 9, 20, 19, 18};
-SliceTable rightSlice = {8, 5, 2, 17, 14, 11, 26, 23, 20};
-SliceTable leftSlice = {0, 3, 6, 9, 12, 15, 18, 21, 24};
-SliceTable middleXSlice = {1, 4, 7, 10, 13, 16, 19, 22, 25};
-SliceTable middleXSliceReversed = {7, 4, 1, 16, 13, 10, 25, 22, 19};
-SliceTable middleZSlice = {3, 4, 5, 12, 13, 14, 21, 22, 23};
-SliceTable middleZSliceReversed = {5, 4, 3, 14, 13, 12, 23, 22, 21};
+SliceTable topSlice = sliceTableCells[SliceTop];
+SliceTable bottomSlice = sliceTableCells[SliceBottom];
+SliceTable frontSlice = sliceTableCells[SliceFront];
+SliceTable backSlice = sliceTableCells[SliceBack];
+SliceTable rightSlice = sliceTableCells[SliceRight];
+SliceTable leftSlice = sliceTableCells[SliceLeft];
+SliceTable middleXSlice = sliceTableCells[SliceMiddleX];
+SliceTable middleXSliceReversed = sliceTableCells[SliceMiddleXReversed];
+SliceTable middleZSlice = sliceTableCells[SliceMiddleZ];
+SliceTable middleZSliceReversed = sliceTableCells[SliceMiddleZReversed];
 
 namespace {
+
+// A cell's three indices, in this order.
+enum CellIndex : int { IndexLayer, IndexRow, IndexCol };
+
+// A face slot lies on the outer surface where its cell's index has this value.
+struct OuterBoundary {
+  CellIndex index;
+  int value;
+};
 
 struct FaceSlotInfo {
   std::int32_t vertexIndices[4];
   float red;
   float green;
   float blue;
+  OuterBoundary outer;
 };
 
-// Indexed by FaceSlot: the corners of each face and its colour on the outside.
+// Indexed by FaceSlot: the corners of each face, its colour on the outside,
+// and where it is on the outside.
 constexpr FaceSlotInfo faceSlotInfo[faceSlotCount] = {
-    /* FaceTop    */ {{0, 1, 2, 3}, 1.0f, 1.0f, 1.0f},  // white
-    /* FaceFront  */ {{1, 5, 6, 2}, 1.0f, 0.0f, 0.0f},  // red
-    /* FaceRight  */ {{2, 6, 7, 3}, 0.0f, 1.0f, 0.0f},  // green
-    /* FaceBack   */ {{3, 7, 4, 0}, 1.0f, 0.5f, 0.0f},  // orange
-    /* FaceLeft   */ {{0, 4, 5, 1}, 0.0f, 0.0f, 1.0f},  // blue
-    /* FaceBottom */ {{4, 7, 6, 5}, 1.0f, 1.0f, 0.0f},  // yellow
+    /* FaceTop    */ {{0, 1, 2, 3}, 1.0f, 1.0f, 1.0f, {IndexLayer, 0}},  // white
+    /* FaceFront  */ {{1, 5, 6, 2}, 1.0f, 0.0f, 0.0f, {IndexRow, 2}},    // red
+    /* FaceRight  */ {{2, 6, 7, 3}, 0.0f, 1.0f, 0.0f, {IndexCol, 2}},    // green
+    /* FaceBack   */ {{3, 7, 4, 0}, 1.0f, 0.5f, 0.0f, {IndexRow, 0}},    // orange
+    /* FaceLeft   */ {{0, 4, 5, 1}, 0.0f, 0.0f, 1.0f, {IndexCol, 0}},    // blue
+    /* FaceBottom */ {{4, 7, 6, 5}, 1.0f, 1.0f, 0.0f, {IndexLayer, 2}},  // yellow
 };
 
 // Extent of a cubie along x (by col) or z (by row): 2.0 wide, 0.1 gaps.
@@ -52,29 +59,15 @@ Extent layerExtent(int layer) {
           static_cast<float>(3.1 - static_cast<double>(drop))};
 }
 
-bool isOnOuterSurface(FaceSlot slot, int layer, int row, int col) {
-  switch (slot) {
-    case FaceTop:
-      return layer == 0;
-    case FaceBottom:
-      return layer == 2;
-    case FaceBack:
-      return row == 0;
-    case FaceFront:
-      return row == 2;
-    case FaceLeft:
-      return col == 0;
-    case FaceRight:
-      return col == 2;
-  }
-  return false;
-}
-
-void buildCubie(Cubie& cubie, int layer, int row, int col) {
+void buildCubie(Cubie& cubie, int cell) {
+  const int layer = layerOf(cell);
+  const int row = rowOf(cell);
+  const int col = colOf(cell);
+  const int indices[3] = {layer, row, col};
   for (int s = 0; s < faceSlotCount; ++s) {
     const FaceSlotInfo& info = faceSlotInfo[s];
     CubieFace& face = cubie.faces[s];
-    const bool outer = isOnOuterSurface(static_cast<FaceSlot>(s), layer, row, col);
+    const bool outer = indices[info.outer.index] == info.outer.value;
     face.red = outer ? info.red : 0.0f;
     face.green = outer ? info.green : 0.0f;
     face.blue = outer ? info.blue : 0.0f;
@@ -100,6 +93,6 @@ void buildCubie(Cubie& cubie, int layer, int row, int col) {
 
 void buildCubies() {
   for (int id = 0; id < cubieCount; ++id) {
-    buildCubie(cubies[id], id / 9, (id / 3) % 3, id % 3);
+    buildCubie(cubies[id], id);
   }
 }

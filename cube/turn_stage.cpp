@@ -9,7 +9,7 @@ std::uint8_t turnInProgress;
 std::uint8_t scrambleRequest;
 
 // TurnLeft never comes up; TurnFront comes up twice as often as the others.
-const TurnKind scrambleKindTable[10] = {
+const TurnKind scrambleKindTable[scrambleKindCount] = {
     TurnFront, TurnBottom,  TurnMiddleX,        TurnRight,          TurnTop,
     TurnBack,  TurnMiddleZ, TurnMiddleXInverse, TurnMiddleZInverse, TurnFront,
 };
@@ -21,6 +21,19 @@ std::optional<TurnKind> firstPendingTurn() {
     }
   }
   return std::nullopt;
+}
+
+void completeTurn(TurnKind kind) {
+  permuteSliceTables(kind);
+  turnStepAngle = 0.0f;
+  turnFrameCount = 0;
+  turnInProgress = 0;
+  turnRequest[kind] = 0;
+}
+
+void instantTurn(TurnKind kind) {
+  rotateSlab(kind, quarterTurnAngle);
+  completeTurn(kind);
 }
 
 // Frame 1 rotates by 0 and takes the lock; frames 2 to 11 each rotate by one
@@ -46,7 +59,7 @@ void advanceTurn() {
 void scramble() {
   for (int i = 0; i < scrambleTurnCount; ++i) {
     const LONGLONG reading = frameClock->readCounter();
-    const LONGLONG remainder = reading % 10;
+    const LONGLONG remainder = reading % scrambleKindCount;
     if (remainder >= 0) {
       turnRequest[scrambleKindTable[remainder]] = 1;
     }

@@ -1,5 +1,6 @@
 // The turn stage of every frame: runs a requested scramble, or advances the
-// first pending turn by one frame of its eleven-frame animation.
+// first pending turn by one frame of its eleven-frame animation. It owns the
+// turn animation state, and so the end of every turn.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,16 @@ extern std::uint8_t turnInProgress;
 // Set by the space bar; cleared by the scramble.
 extern std::uint8_t scrambleRequest;
 
-// The kind drawn for each remainder of a counter reading divided by 10.
-extern const TurnKind scrambleKindTable[10];
+// The kind drawn for each remainder of a counter reading divided by the
+// table's size.
+constexpr int scrambleKindCount = 10;
+extern const TurnKind scrambleKindTable[scrambleKindCount];
+
+// Ends every turn, instant or animated: permutes the tables, puts the turn
+// animation back to idle and clears the kind's request.
+void completeTurn(TurnKind kind);
+// A whole quarter turn at once: rotateSlab by quarterTurnAngle, completeTurn.
+void instantTurn(TurnKind kind);
 
 // Called by drawFrame once per frame, before the cubies are drawn.
 void runTurnStage();

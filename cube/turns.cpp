@@ -1,251 +1,173 @@
 #include "cube/turns.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "cube/cubies.h"
-#include "cube/turn_stage.h"
 
 std::uint8_t turnRequest[turnKindCount];
 
 namespace {
 
-// Grid coordinates of a cell, each -1, 0 or 1: X = col - 1, Y = 1 - layer,
-// Z = row - 1.
-struct GridPoint {
-  int x;
-  int y;
-  int z;
+enum Axis : int { AxisX, AxisY, AxisZ };
+constexpr int axisCount = 3;
+
+// The plane that a turn about each axis rewrites: the two other axes in
+// right-handed order, so that a positive rotation about the axis turns the
+// first toward the second.
+struct Plane {
+  Axis first;
+  Axis second;
+};
+constexpr Plane planeAbout[axisCount] = {
+    /* AxisX */ {AxisY, AxisZ},
+    /* AxisY */ {AxisZ, AxisX},
+    /* AxisZ */ {AxisX, AxisY},
 };
 
-GridPoint gridPointOf(int cell) {
-  return {cell % 3 - 1, 1 - cell / 9, (cell / 3) % 3 - 1};
-}
+// The sense in which a kind turns for a positive angle, seen from the positive
+// end of its axis toward the centre. Its value is the sign of the angle as a
+// right-handed rotation about the positive axis.
+enum TurnSense : int { SenseClockwise = -1, SenseCounterClockwise = 1 };
 
-int cellOf(GridPoint p) {
-  return 9 * (1 - p.y) + 3 * (p.z + 1) + (p.x + 1);
-}
-
-enum Axis { AxisX, AxisY, AxisZ };
-
-// The two coordinates a turn rewrites, as members of a corner point: the
-// first turns toward the second for a positive signed angle.
-struct RotationPlane {
-  float Point3::*first;
-  float Point3::*second;
-};
-
-// How each kind turns. A corner (p, q) in the kind's plane becomes
-//   p' = p cos a - q sin(sense a),  q' = p sin(sense a) + q cos a,
-// which is, spelled out per kind (a the angle):
-//   TurnTop     x' = x cos a - z sin a   z' = x sin a + z cos a
-//   TurnBottom  x' = x cos a + z sin a   z' = z cos a - x sin a
-//   TurnRight   y' = y cos a + z sin a   z' = z cos a - y sin a
-//   TurnLeft    y' = y cos a - z sin a   z' = y sin a + z cos a
-//   TurnFront   x' = x cos a + y sin a   y' = y cos a - x sin a
-//   TurnBack    x' = x cos a - y sin a   y' = x sin a + y cos a
-// and the middle kinds as the outer kind they turn with.
-// `cells` maps a cubie's grid point to the one the completed turn brings it to.
+// Each kind turns the cubies that one slab table lists about an axis through
+// the centre, in one sense.
 struct TurnKindInfo {
-  SliceTable* slab;
+  SliceName slab;
   Axis axis;
-  int layerOnAxis;  // the slab's grid coordinate along the axis
-  RotationPlane plane;
-  double sense;
-  GridPoint (*cells)(GridPoint);
+  TurnSense sense;
 };
 
-const TurnKindInfo turnKinds[turnKindCount] = {
-    /* TurnTop    */ {&topSlice,
-                      AxisY,
-                      1,
-                      {&Point3::x, &Point3::z},
-                      1.0,
-                      [](GridPoint p) {
-                        return GridPoint{-p.z, p.y, p.x};
-                      }},
-    /* TurnBottom */
-    {&bottomSlice,
-     AxisY,
-     -1,
-     {&Point3::x, &Point3::z},
-     -1.0,
-     [](GridPoint p) {
-       return GridPoint{p.z, p.y, -p.x};
-     }},
-    /* TurnRight  */
-    {&rightSlice,
-     AxisX,
-     1,
-     {&Point3::y, &Point3::z},
-     -1.0,
-     [](GridPoint p) {
-       return GridPoint{p.x, p.z, -p.y};
-     }},
-    /* TurnLeft   */
-    {&leftSlice,
-     AxisX,
-     -1,
-     {&Point3::y, &Point3::z},
-     1.0,
-     [](GridPoint p) {
-       return GridPoint{p.x, -p.z, p.y};
-     }},
-    /* TurnFront  */
-    {&frontSlice,
-     AxisZ,
-     1,
-     {&Point3::x, &Point3::y},
-     -1.0,
-     [](GridPoint p) {
-       return GridPoint{p.y, -p.x, p.z};
-     }},
-    /* TurnBack   */
-    {&backSlice,
-     AxisZ,
-     -1,
-     {&Point3::x, &Point3::y},
-     1.0,
-     [](GridPoint p) {
-       return GridPoint{-p.y, p.x, p.z};
-     }},
-    /* TurnMiddleX */
-    {&middleXSlice,
-     AxisX,
-     0,
-     {&Point3::y, &Point3::z},
-     -1.0,
-     [](GridPoint p) {
-       return GridPoint{p.x, p.z, -p.y};
-     }},
-    /* TurnMiddleXInverse */
-    {&middleXSliceReversed,
-     AxisX,
-     0,
-     {&Point3::y, &Point3::z},
-     1.0,
-     [](GridPoint p) {
-       return GridPoint{p.x, -p.z, p.y};
-     }},
-    /* TurnMiddleZ */
-    {&middleZSlice,
-     AxisZ,
-     0,
-     {&Point3::x, &Point3::y},
-     1.0,
-     [](GridPoint p) {
-       return GridPoint{-p.y, p.x, p.z};
-     }},
-    /* TurnMiddleZInverse */
-    {&middleZSliceReversed,
-     AxisZ,
-     0,
-     {&Point3::x, &Point3::y},
-     -1.0,
-     [](GridPoint p) {
-       return GridPoint{p.y, -p.x, p.z};
-     }},
+// Each outer layer turns clockwise seen from outside its own face, so the
+// layers on the negative side of their axis turn counter-clockwise here.
+constexpr TurnKindInfo turnKinds[turnKindCount] = {
+    /* TurnTop            */ {SliceTop, AxisY, SenseClockwise},
+    /* TurnBottom         */ {SliceBottom, AxisY, SenseCounterClockwise},
+    /* TurnRight          */ {SliceRight, AxisX, SenseClockwise},
+    /* TurnLeft           */ {SliceLeft, AxisX, SenseCounterClockwise},
+    /* TurnFront          */ {SliceFront, AxisZ, SenseClockwise},
+    /* TurnBack           */ {SliceBack, AxisZ, SenseCounterClockwise},
+    /* TurnMiddleX        */ {SliceMiddleX, AxisX, SenseClockwise},
+    /* TurnMiddleXInverse */ {SliceMiddleXReversed, AxisX, SenseCounterClockwise},
+    /* TurnMiddleZ        */ {SliceMiddleZ, AxisZ, SenseCounterClockwise},
+    /* TurnMiddleZInverse */ {SliceMiddleZReversed, AxisZ, SenseClockwise},
 };
 
-int coordinateOn(Axis axis, GridPoint p) {
-  switch (axis) {
-    case AxisX:
-      return p.x;
-    case AxisY:
-      return p.y;
-    case AxisZ:
-      return p.z;
+float Point3::*const coordinateOn[axisCount] = {&Point3::x, &Point3::y, &Point3::z};
+
+// Grid coordinates of a cell along each axis, each -1, 0 or 1: x = col - 1,
+// y = 1 - layer, z = row - 1.
+struct GridPoint {
+  int on[axisCount];
+};
+
+constexpr GridPoint gridPointOf(int cell) {
+  return {{colOf(cell) - 1, 1 - layerOf(cell), rowOf(cell) - 1}};
+}
+
+constexpr int cellOf(const GridPoint& p) {
+  return cellAt(1 - p.on[AxisY], p.on[AxisZ] + 1, p.on[AxisX] + 1);
+}
+
+// The cell to which a completed quarter turn carries the cubie in `cell`: the
+// rotation of rotateSlab at a right angle, where the cosine is 0 and the sine
+// the sense.
+constexpr int cellAfterQuarterTurn(const TurnKindInfo& info, int cell) {
+  const Plane plane = planeAbout[info.axis];
+  GridPoint p = gridPointOf(cell);
+  const int first = p.on[plane.first];
+  const int second = p.on[plane.second];
+  p.on[plane.first] = -info.sense * second;
+  p.on[plane.second] = info.sense * first;
+  return cellOf(p);
+}
+
+// For each cell, the cell whose cubie a completed quarter turn brings into it;
+// -1 for a cell outside the slab.
+using CellSources = std::array<std::int8_t, cellCount>;
+
+constexpr CellSources cellSourcesOf(const TurnKindInfo& info) {
+  CellSources from{};
+  for (std::int8_t& source : from) {
+    source = -1;
   }
-  return 0;
-}
-
-// The ten tables with the cell that each entry stands for.
-struct TableCells {
-  SliceTable* table;
-  int cells[9];
-};
-
-int cellAt(int layer, int row, int col) {
-  return 9 * layer + 3 * row + col;
-}
-
-template <typename CellOfEntry>
-TableCells tableCells(SliceTable* table, CellOfEntry cellOfEntry) {
-  TableCells t{table, {}};
-  for (int i = 0; i < 9; ++i) {
-    t.cells[i] = cellOfEntry(i);
+  for (const std::int8_t cell : sliceTableCells[info.slab]) {
+    from[static_cast<std::size_t>(cellAfterQuarterTurn(info, cell))] = cell;
   }
-  return t;
+  return from;
 }
 
-const TableCells allTables[] = {
-    tableCells(&topSlice, [](int i) { return cellAt(0, i / 3, i % 3); }),
-    tableCells(&bottomSlice, [](int i) { return cellAt(2, i / 3, i % 3); }),
-    tableCells(&frontSlice, [](int i) { return cellAt(i / 3, 2, i % 3); }),
-    tableCells(&backSlice, [](int i) { return cellAt(i / 3, 0, 2 - i % 3); }),
-    tableCells(&rightSlice, [](int i) { return cellAt(i / 3, 2 - i % 3, 2); }),
-    tableCells(&leftSlice, [](int i) { return cellAt(i / 3, i % 3, 0); }),
-    tableCells(&middleXSlice, [](int i) { return cellAt(i / 3, i % 3, 1); }),
-    tableCells(&middleXSliceReversed, [](int i) { return cellAt(i / 3, 2 - i % 3, 1); }),
-    tableCells(&middleZSlice, [](int i) { return cellAt(i / 3, 1, i % 3); }),
-    tableCells(&middleZSliceReversed, [](int i) { return cellAt(i / 3, 1, 2 - i % 3); }),
-};
+constexpr std::array<CellSources, turnKindCount> cellSourcesOfAllKinds() {
+  std::array<CellSources, turnKindCount> all{};
+  for (std::size_t kind = 0; kind < all.size(); ++kind) {
+    all[kind] = cellSourcesOf(turnKinds[kind]);
+  }
+  return all;
+}
 
-constexpr int cellCount = 27;
+constexpr std::array<CellSources, turnKindCount> cellSources = cellSourcesOfAllKinds();
+
+// A kind's axis must turn its slab onto itself: every cell of the slab then
+// receives a cubie from the slab.
+constexpr bool turnsItsSlabOntoItself(std::size_t kind) {
+  for (const std::int8_t cell : sliceTableCells[turnKinds[kind].slab]) {
+    if (cellSources[kind][static_cast<std::size_t>(cell)] < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool everyKindTurnsItsSlabOntoItself() {
+  for (std::size_t kind = 0; kind < turnKindCount; ++kind) {
+    if (!turnsItsSlabOntoItself(kind)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(everyKindTurnsItsSlabOntoItself());
 
 }  // namespace
 
+// A corner's pair (p, q) in the kind's plane becomes, with s the sine of the
+// angle signed by the sense, p' = p cos a - q s and q' = p s + q cos a: both
+// from the old pair, in double precision, each rounded on store.
 void rotateSlab(TurnKind kind, double angle) {
   const TurnKindInfo& info = turnKinds[kind];
-  const double c = std::cos(angle);
-  const double s = std::sin(angle) * info.sense;
-  for (const std::int8_t id : *info.slab) {
+  float Point3::*const first = coordinateOn[planeAbout[info.axis].first];
+  float Point3::*const second = coordinateOn[planeAbout[info.axis].second];
+  const double cosine = std::cos(angle);
+  const double sine = std::sin(angle) * static_cast<double>(info.sense);
+  for (const std::int8_t id : *sliceTables[info.slab]) {
     for (Point3& v : cubies[id].vertices) {
-      const double p = v.*info.plane.first;
-      const double q = v.*info.plane.second;
-      v.*info.plane.first = static_cast<float>(p * c - q * s);
-      v.*info.plane.second = static_cast<float>(p * s + q * c);
+      const double p = v.*first;
+      const double q = v.*second;
+      v.*first = static_cast<float>(p * cosine - q * sine);
+      v.*second = static_cast<float>(p * sine + q * cosine);
     }
   }
 }
 
 void permuteSliceTables(TurnKind kind) {
-  const TurnKindInfo& info = turnKinds[kind];
-  auto inSlab = [&info](int cell) {
-    return coordinateOn(info.axis, gridPointOf(cell)) == info.layerOnAxis;
-  };
+  const CellSources& from = cellSources[kind];
 
   // Every id is read before any entry is written: first the occupancy of the
-  // slab's cells as the tables agree on it, then the turned occupancy.
+  // cells as the tables agree on it, then each entry in the slab from the cell
+  // whose cubie the turn brings into it.
   std::int8_t occupant[cellCount] = {};
-  for (const TableCells& t : allTables) {
-    for (int i = 0; i < 9; ++i) {
-      occupant[t.cells[i]] = (*t.table)[static_cast<std::size_t>(i)];
+  for (int t = 0; t < sliceTableCount; ++t) {
+    for (std::size_t i = 0; i < sliceTableCells[t].size(); ++i) {
+      occupant[sliceTableCells[t][i]] = (*sliceTables[t])[i];
     }
   }
-  std::int8_t turned[cellCount] = {};
-  for (int cell = 0; cell < cellCount; ++cell) {
-    if (inSlab(cell)) {
-      turned[cellOf(info.cells(gridPointOf(cell)))] = occupant[cell];
-    }
-  }
-  for (const TableCells& t : allTables) {
-    for (int i = 0; i < 9; ++i) {
-      if (inSlab(t.cells[i])) {
-        (*t.table)[static_cast<std::size_t>(i)] = turned[t.cells[i]];
+  for (int t = 0; t < sliceTableCount; ++t) {
+    for (std::size_t i = 0; i < sliceTableCells[t].size(); ++i) {
+      const std::int8_t source = from[static_cast<std::size_t>(sliceTableCells[t][i])];
+      if (source >= 0) {
+        (*sliceTables[t])[i] = occupant[source];
       }
     }
   }
-}
-
-void completeTurn(TurnKind kind) {
-  permuteSliceTables(kind);
-  turnStepAngle = 0.0f;
-  turnFrameCount = 0;
-  turnInProgress = 0;
-  turnRequest[kind] = 0;
-}
-
-void instantTurn(TurnKind kind) {
-  rotateSlab(kind, quarterTurnAngle);
-  completeTurn(kind);
 }

@@ -1,5 +1,7 @@
 // Quarter turns: the ten kinds, the rotation of a slab's corner points, and
 // the permutation of the slice tables once a slab has turned a full quarter.
+// Ending a turn (completeTurn) and a whole turn at once (instantTurn) belong
+// to the turn stage, whose animation state the end of a turn puts back to idle.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,8 @@ enum TurnKind : int {
 constexpr int turnKindCount = 10;
 
 // One flag per kind: 1 while a turn of that kind is requested or running.
-// Set by the keyboard and the scramble; cleared only by completeTurn.
+// Set by the keyboard and the scramble; cleared only by completeTurn of the
+// turn stage.
 extern std::uint8_t turnRequest[turnKindCount];
 
 // The single-precision value nearest to pi/2, widened: 0x3FF921FB60000000.
@@ -37,10 +40,3 @@ void rotateSlab(TurnKind kind, double angle);
 // Rewrites every table entry whose cell lies in the kind's slab with the id of
 // the cubie that the completed quarter turn brings into that cell.
 void permuteSliceTables(TurnKind kind);
-
-// Ends a turn: permutes the tables, puts the turn animation back to idle and
-// clears the kind's request.
-void completeTurn(TurnKind kind);
-
-// A whole quarter turn at once.
-void instantTurn(TurnKind kind);

@@ -7,8 +7,6 @@ HANDLE mouseNotifyEvent;
 
 namespace {
 
-constexpr DWORD mouseBufferItems = 32;
-
 // A failed step releases everything made so far.
 bool giveUp() {
   releaseInput();

@@ -11,11 +11,14 @@ extern IDirectInputDevice8A* mouseDevice;
 // Handed to the mouse for notification; nothing waits on it.
 extern HANDLE mouseNotifyEvent;
 
+// The size of the mouse's buffer, in items.
+constexpr DWORD mouseBufferItems = 32;
+
 // Creates the DirectInput object and the keyboard. A keyboard that cannot be
 // acquired yet still counts as opened.
 bool initKeyboard();
-// Creates the mouse with a 32-item buffer and acquires it. Only after a
-// successful initKeyboard.
+// Creates the mouse with a buffer of mouseBufferItems items and acquires it.
+// Only after a successful initKeyboard.
 bool initMouse();
 // Takes every buffered mouse item out of the device, one per read.
 void pollMouse();

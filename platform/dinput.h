@@ -18,9 +18,6 @@
 using HRESULT = LONG;
 using ULONG = std::uint32_t;
 
-constexpr bool SUCCEEDED(HRESULT result) {
-  return result >= 0;
-}
 constexpr bool FAILED(HRESULT result) {
   return result < 0;
 }
@@ -35,7 +32,6 @@ constexpr HRESULT DIERR_NOINTERFACE = static_cast<HRESULT>(0x80004002);
 constexpr HRESULT DIERR_DEVICENOTREG = static_cast<HRESULT>(0x80040154);
 constexpr HRESULT DIERR_OTHERAPPHASPRIO = static_cast<HRESULT>(0x80070005);
 constexpr HRESULT DIERR_NOTACQUIRED = static_cast<HRESULT>(0x8007000C);
-constexpr HRESULT DIERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT DIERR_NOTINITIALIZED = static_cast<HRESULT>(0x80070015);
 constexpr HRESULT DIERR_INPUTLOST = static_cast<HRESULT>(0x8007001E);
 constexpr HRESULT DIERR_INVALIDPARAM = static_cast<HRESULT>(0x80070057);
@@ -112,9 +108,6 @@ struct DIDEVICEOBJECTDATA {
   DWORD uAppData;
 };
 static_assert(sizeof(DIDEVICEOBJECTDATA) == 20, "a buffered item is 20 bytes");
-
-// GetDeviceData flags: 0 takes the items out of the buffer.
-constexpr DWORD DIGDD_PEEK = 0x00000001;  // leaves them in
 
 // Item identifiers of the standard mouse format.
 constexpr DWORD DIMOFS_X = 0;

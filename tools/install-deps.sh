@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that Veltrix needs and that are missing.
 #   tools/install-deps.sh          what building and running the program needs
-#   tools/install-deps.sh --tests  that, and what the tests need too
+#   tools/install-deps.sh --package  that, and what making the Debian package needs
+#   tools/install-deps.sh --tests    that, and what the tests need too
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and the X client libraries they drive it with;
-  # ImageMagick for the screenshot tool.
+  # setxkbmap for the tests on a French keyboard layout; ImageMagick for the
+  # screenshot tool.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libx11-dev libxtst-dev
-    imagemagick)
+    x11-xkb-utils imagemagick)
+fi
+if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
+  # CPack's Debian generator computes the dependencies with dpkg-shlibdeps,
+  # which finds the binaries with file.
+  packages+=(dpkg-dev file)
+fi
+if [[ "${1:-}" == "--tests" ]]; then
+  # The validators of the desktop entry, the AppStream metadata and the
+  # package; Python and rsvg-convert re-make the icons to compare them.
+  packages+=(desktop-file-utils appstream lintian python3 librsvg2-bin)
 fi
 
 missing=()

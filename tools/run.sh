@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
-cmake --preset default
-cmake --build --preset default -j "$(nproc)" --target veltrix
+# Only the program: the tests and the benchmarks need packages of their own.
+cmake --preset program
+cmake --build --preset program -j "$(nproc)"
 exec build/default/veltrix

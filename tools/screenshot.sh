@@ -24,44 +24,22 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 fi
 cmake --build "$build" -j4 --target veltrix veltrix_window_tool
 
+# shellcheck source=tools/xvfb.sh
+source "$root/tools/xvfb.sh"
 work="$(mktemp -d)"
-server_pid=""
 program_pid=""
 cleanup() {
   if [[ -n "$program_pid" ]]; then
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
   fi
-  if [[ -n "$server_pid" ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The server takes the first free display number and writes it, with a
-# newline, once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-server_pid=$!
-for _ in $(seq 200); do
-  [[ "$(wc -l <"$work/display")" -ge 1 ]] && break
-  if ! kill -0 "$server_pid" 2>/dev/null; then
-    echo "screenshot: Xvfb ended before it took a display:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-if [[ "$(wc -l <"$work/display")" -lt 1 ]]; then
-  echo "screenshot: Xvfb took no display within 10 s" >&2
-  exit 1
-fi
-
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# -noreset keeps the server's state between the tool's connections.
+start_xvfb "$work" -noreset || exit 1
 "$build/veltrix" &
 program_pid=$!
 "$tool" wait-drawn

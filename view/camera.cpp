@@ -10,7 +10,7 @@
 
 Point3 cameraEye;
 Point3 cameraTarget;
-Point3 cameraUp = {0.0f, 1.0f, 0.0f};
+Point3 cameraUp = cameraStartUp;
 
 std::uint8_t orbitRequest[orbitDirectionCount];
 

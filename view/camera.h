@@ -8,9 +8,12 @@
 
 #include "cube/cubies.h"
 
-extern Point3 cameraEye;     // (10, 10, 20) once initScene has run
+constexpr Point3 cameraStartEye = {10.0f, 10.0f, 20.0f};
+constexpr Point3 cameraStartUp = {0.0f, 1.0f, 0.0f};
+
+extern Point3 cameraEye;     // cameraStartEye once initScene has run
 extern Point3 cameraTarget;  // the origin, never changed
-extern Point3 cameraUp;      // starts as (0, 1, 0)
+extern Point3 cameraUp;      // starts as cameraStartUp
 
 enum OrbitDirection : int { OrbitUp, OrbitDown, OrbitLeft, OrbitRight };
 constexpr int orbitDirectionCount = 4;

@@ -8,16 +8,17 @@ std::uint8_t facingSideStale;
 
 namespace {
 
-constexpr float e = 3.1f;  // the outer extent of the puzzle
+// The puzzle spans -outerExtent to outerExtent on each axis.
+constexpr float outerExtent = 3.1f;
 
-// Each side's corners in stored order.
-constexpr Point3 referenceQuadCorners[sideCount][4] = {
-    /* 0 z+ */ {{-e, e, e}, {-e, -e, e}, {e, -e, e}, {e, e, e}},
-    /* 1 x+ */ {{e, e, e}, {e, -e, e}, {e, -e, -e}, {e, e, -e}},
-    /* 2 z- */ {{e, e, -e}, {e, -e, -e}, {-e, -e, -e}, {-e, e, -e}},
-    /* 3 x- */ {{-e, e, -e}, {-e, -e, -e}, {-e, -e, e}, {-e, e, e}},
-    /* 4 y+ */ {{-e, e, -e}, {-e, e, e}, {e, e, e}, {e, e, -e}},
-    /* 5 y- */ {{-e, -e, -e}, {-e, -e, e}, {e, -e, e}, {e, -e, -e}},
+// Each side's corners in stored order, as the signs of their coordinates.
+constexpr Point3 referenceQuadSigns[sideCount][4] = {
+    /* 0 z+ */ {{-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}},
+    /* 1 x+ */ {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}},
+    /* 2 z- */ {{1, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}},
+    /* 3 x- */ {{-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}},
+    /* 4 y+ */ {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},
+    /* 5 y- */ {{-1, -1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, -1, -1}},
 };
 
 }  // namespace
@@ -25,7 +26,9 @@ constexpr Point3 referenceQuadCorners[sideCount][4] = {
 void buildSideReferenceQuads() {
   for (int side = 0; side < sideCount; ++side) {
     for (int corner = 0; corner < 4; ++corner) {
-      sideReferenceQuads[side][corner] = referenceQuadCorners[side][corner];
+      const Point3& sign = referenceQuadSigns[side][corner];
+      sideReferenceQuads[side][corner] = {sign.x * outerExtent, sign.y * outerExtent,
+                                          sign.z * outerExtent};
     }
   }
 }

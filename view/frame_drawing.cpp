@@ -15,8 +15,8 @@ namespace {
 
 // The puzzle is drawn through the six face tables, in this order. A cubie is
 // drawn once per table that lists it; the core cubie, in none, never is.
-const SliceTable* const faceTablesInDrawingOrder[] = {
-    &frontSlice, &topSlice, &bottomSlice, &rightSlice, &leftSlice, &backSlice,
+constexpr SliceName faceTablesInDrawingOrder[] = {
+    SliceFront, SliceTop, SliceBottom, SliceRight, SliceLeft, SliceBack,
 };
 
 void drawCubie(const Cubie& cubie) {
@@ -42,8 +42,8 @@ void lookThroughCamera() {
 // the depth test sort out what is seen.
 void drawPuzzle() {
   glBegin(GL_QUADS);
-  for (const SliceTable* table : faceTablesInDrawingOrder) {
-    for (const std::int8_t id : *table) {
+  for (const SliceName table : faceTablesInDrawingOrder) {
+    for (const std::int8_t id : *sliceTables[table]) {
       drawCubie(cubies[id]);
     }
   }

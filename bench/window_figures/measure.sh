@@ -18,11 +18,11 @@
 #   - the spread of the gaps between swaps (median, 99th percentile, largest),
 # with the ratio veltrix / bare_window for each.
 #
-# DIR defaults to build/default; the tools (bare window, probe, close tool)
-# are looked for in DIR/bench/window_figures unless --tools says otherwise.
-# Build them with
+# DIR defaults to build/default; the bare window and the probe are looked for
+# in DIR/bench/window_figures unless --tools says otherwise, the window tool
+# that closes the windows in DIR/tests/e2e. Build them with
 #   cmake --build build/default -j4 --target veltrix veltrix_bare_window \
-#     veltrix_swap_probe veltrix_close_window
+#     veltrix_swap_probe veltrix_window_tool
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -47,50 +47,35 @@ done
 veltrix="$build/veltrix"
 bare="$tools/veltrix_bare_window"
 probe="$tools/libveltrix_swap_probe.so"
-closer="$tools/veltrix_close_window"
+closer="$build/tests/e2e/veltrix_window_tool"
 for file in "$veltrix" "$bare" "$probe" "$closer"; do
   if [[ ! -e "$file" ]]; then
     echo "measure.sh: $file is missing; build it first:" >&2
     echo "  cmake --build ${build#"$root"/} -j4 --target veltrix veltrix_bare_window" \
-         "veltrix_swap_probe veltrix_close_window" >&2
+         "veltrix_swap_probe veltrix_window_tool" >&2
     exit 1
   fi
 done
 command -v Xvfb >/dev/null || { echo "measure.sh: Xvfb is not installed" >&2; exit 1; }
 
+# shellcheck source=tools/xvfb.sh
+source "$root/tools/xvfb.sh"
 work="$(mktemp -d /tmp/veltrix_window_figures.XXXXXX)"
-xvfb_pid=""
 program_pid=""
 cleanup() {
   if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
     kill -KILL "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
   fi
-  if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill -TERM "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A private X server on a free display: Xvfb writes the display's number to
-# the file once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [[ -s "$work/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [[ ! -s "$work/display" ]]; then
-  echo "measure.sh: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-display=":$(tr -d '[:space:]' <"$work/display")"
+start_xvfb "$work" || exit 1
+display="$DISPLAY"
+xvfb_pid="$XVFB_PID"
 
 # The X server's CPU time so far, in clock ticks (user + system).
 xvfb_ticks() {
@@ -124,7 +109,7 @@ run_once() {  # name program title
   xvfb_ticks >>"$work/$name.xbefore"
   launch "$name" "$program"
   sleep "$seconds"
-  if ! DISPLAY="$display" "$closer" "$title" 5000; then
+  if ! DISPLAY="$display" "$closer" close "$title"; then
     echo "measure.sh: $name showed no window; its output:" >&2
     cat "$work/$name.log" >&2
     exit 1

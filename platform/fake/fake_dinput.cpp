@@ -100,6 +100,9 @@ class FakeDevice final : public IDirectInputDevice8A {
     if (&property != &DIPROP_BUFFERSIZE || header->dwSize != sizeof(DIPROPDWORD)) {
       return finish(call, DIERR_INVALIDPARAM);
     }
+    if (header->dwHow != DIPH_DEVICE || header->dwObj != 0) {
+      unmodelled(Fn::SetProperty, "a property of one object (only device-wide ones are)");
+    }
     std::memcpy(&stateOf(which_).bufferSize, header, sizeof(DIPROPDWORD));
     stateOf(which_).bufferSizeSet = true;
     return finish(call, DI_OK);
@@ -158,6 +161,9 @@ class FakeDevice final : public IDirectInputDevice8A {
     call.i[1] = itemSize;
     call.i[2] = *inOut;
     call.i[3] = flags;
+    if (flags != 0) {
+      unmodelled(Fn::GetDeviceData, "flags other than 0 (items are always taken out)");
+    }
     HRESULT injected;
     if (takeInjected(Fn::GetDeviceData, which_, &injected)) {
       return finish(call, injected);
@@ -213,6 +219,9 @@ HRESULT FakeDirectInput::CreateDevice(REFGUID guid, IDirectInputDevice8A** out, 
   Call& call = recordOn(Fn::CreateDevice, Device::DirectInput);
   call.i[1] = static_cast<std::int64_t>(which);
   call.i[2] = asInteger(outer);
+  if (outer != nullptr) {
+    unmodelled(Fn::CreateDevice, "an outer object (aggregation)");
+  }
   *out = nullptr;
   HRESULT injected;
   if (takeInjected(Fn::CreateDevice, which, &injected)) {
@@ -285,6 +294,9 @@ HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BO
                            LPCSTR name) {
   fake::Call& call = fake::record(fake::Fn::CreateEventA);
   call.i = {fake::asInteger(attributes), manualReset, initialState, fake::asInteger(name)};
+  if (attributes != nullptr || name != nullptr) {
+    fake::unmodelled(fake::Fn::CreateEventA, "security attributes or a name");
+  }
   if (fake::fails(fake::Fn::CreateEventA)) {
     return nullptr;
   }
@@ -298,6 +310,9 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID inte
   fake::Call& call = fake::record(fake::Fn::DirectInput8Create);
   call.i = {fake::asInteger(instance), version, interfaceId == IID_IDirectInput8A ? 1 : 0,
             fake::asInteger(outer)};
+  if (outer != nullptr) {
+    fake::unmodelled(fake::Fn::DirectInput8Create, "an outer object (aggregation)");
+  }
   *out = nullptr;
   HRESULT injected;
   if (fake::takeInjected(fake::Fn::DirectInput8Create, fake::Device::DirectInput, &injected)) {

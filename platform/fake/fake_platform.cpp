@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/fake/fake_record.h"
 
@@ -30,6 +31,10 @@ PlatformDeviceContext theDeviceContext;
 PlatformRenderingContext theRenderingContext;
 PlatformObject theEvent;
 
+// Flags that the program does not pass and the fake does not model.
+constexpr DWORD visibleStyle = 0x10000000;  // WS_VISIBLE
+constexpr UINT messageBoxButtons = 0x000F;  // MB_TYPEMASK: which buttons a box has
+
 const char* const fnNames[] = {
 #define FAKE_FN_NAME(name) #name,
     FAKE_FUNCTIONS(FAKE_FN_NAME)
@@ -37,6 +42,110 @@ const char* const fnNames[] = {
 };
 static_assert(sizeof(fnNames) / sizeof(fnNames[0]) == static_cast<std::size_t>(Fn::Count),
               "one name per recorded function");
+
+const char* const argNames[] = {
+#define FAKE_ARG_NAME(name) #name,
+    FAKE_ARGS(FAKE_ARG_NAME)
+#undef FAKE_ARG_NAME
+};
+static_assert(sizeof(argNames) / sizeof(argNames[0]) == static_cast<std::size_t>(Arg::Count),
+              "one name per recorded argument");
+
+// The names of each function's recorded arguments, by kind, in the order in
+// which its recording function stores them: for a DirectInput method the
+// object it is called on first, then the parameters in order, then what the
+// call hands back (PeekMessageA's retrieved message and wParam).
+struct ArgLayout {
+  std::vector<Arg> integers;
+  std::vector<Arg> reals;
+  std::vector<Arg> texts;
+};
+
+using ArgLayouts = std::array<ArgLayout, static_cast<std::size_t>(Fn::Count)>;
+
+ArgLayouts makeArgLayouts() {
+  ArgLayouts layouts{};
+  auto add = [&layouts](Fn fn, std::vector<Arg> integers, std::vector<Arg> reals = {},
+                        std::vector<Arg> texts = {}) {
+    layouts[static_cast<std::size_t>(fn)] = {std::move(integers), std::move(reals),
+                                             std::move(texts)};
+  };
+  using A = Arg;
+  add(Fn::GetModuleHandleA, {}, {}, {A::moduleName});
+  add(Fn::QueryPerformanceFrequency, {A::frequency});
+  add(Fn::QueryPerformanceCounter, {A::reading});
+  add(Fn::RegisterClassA, {A::style}, {}, {A::className});
+  add(Fn::CreateWindowExA,
+      {A::exStyle, A::style, A::x, A::y, A::width, A::height, A::parent, A::menu, A::instance,
+       A::param},
+      {}, {A::className, A::windowName});
+  add(Fn::ShowWindow, {A::window, A::showCommand});
+  add(Fn::ShowCursor, {A::show});
+  add(Fn::GetDC, {A::window});
+  add(Fn::WindowFromDC, {A::dc});
+  add(Fn::PeekMessageA, {A::window, A::filterMin, A::filterMax, A::remove, A::message, A::wParam});
+  add(Fn::TranslateMessage, {A::message});
+  add(Fn::DispatchMessageA, {A::message});
+  add(Fn::DefWindowProcA, {A::window, A::message, A::wParam, A::lParam});
+  add(Fn::PostQuitMessage, {A::exitCode});
+  add(Fn::MessageBoxA, {A::owner, A::type}, {}, {A::text, A::caption});
+  add(Fn::ChoosePixelFormat, {A::dc});
+  add(Fn::SetPixelFormat, {A::dc, A::format});
+  add(Fn::SwapBuffers, {A::dc});
+  add(Fn::wglCreateContext, {A::dc});
+  add(Fn::wglMakeCurrent, {A::dc, A::context});
+  add(Fn::wglDeleteContext, {A::context});
+  add(Fn::glViewport, {A::x, A::y, A::width, A::height});
+  add(Fn::glMatrixMode, {A::mode});
+  add(Fn::glLoadIdentity, {});
+  add(Fn::glDepthFunc, {A::function});
+  add(Fn::glClearDepth, {}, {A::depth});
+  add(Fn::glEnable, {A::capability});
+  add(Fn::glHint, {A::target, A::mode});
+  add(Fn::glCullFace, {A::mode});
+  add(Fn::glFrontFace, {A::mode});
+  add(Fn::glClear, {A::mask});
+  add(Fn::glColor3f, {}, {A::red, A::green, A::blue});
+  add(Fn::glBegin, {A::mode});
+  add(Fn::glVertex3f, {}, {A::x, A::y, A::z});
+  add(Fn::glEnd, {});
+  add(Fn::gluPerspective, {}, {A::fovy, A::aspect, A::zNear, A::zFar});
+  add(Fn::gluLookAt, {},
+      {A::eyeX, A::eyeY, A::eyeZ, A::centerX, A::centerY, A::centerZ, A::upX, A::upY, A::upZ});
+  add(Fn::CreateEventA, {A::attributes, A::manualReset, A::initialState, A::name});
+  // interfaceId is 1 for IID_IDirectInput8A; SetProperty's property 1 for
+  // DIPROP_BUFFERSIZE; CreateDevice's device is the Device asked for.
+  add(Fn::DirectInput8Create, {A::instance, A::version, A::interfaceId, A::outer});
+  add(Fn::CreateDevice, {A::object, A::device, A::outer});
+  add(Fn::SetDataFormat, {A::object, A::format});
+  add(Fn::SetEventNotification, {A::object, A::event});
+  add(Fn::SetProperty, {A::object, A::property});
+  add(Fn::Acquire, {A::object});
+  add(Fn::Unacquire, {A::object});
+  add(Fn::GetDeviceState, {A::object, A::size});
+  add(Fn::GetDeviceData, {A::object, A::itemSize, A::itemCount, A::flags});
+  add(Fn::AddRef, {A::object});
+  add(Fn::Release, {A::object});
+  return layouts;
+}
+
+const ArgLayout& argLayoutOf(Fn fn) {
+  static const ArgLayouts layouts = makeArgLayouts();
+  return layouts[static_cast<std::size_t>(fn)];
+}
+
+// Where `name` is stored among the arguments of its kind; stops the test when
+// the call has no argument of that name and kind.
+std::size_t slotOf(const Call& call, const std::vector<Arg>& names, Arg name, const char* kind) {
+  for (std::size_t slot = 0; slot < names.size(); ++slot) {
+    if (names[slot] == name) {
+      return slot;
+    }
+  }
+  std::fprintf(stderr, "fake platform: a recorded %s has no %s argument `%s`\n", fnName(call.fn),
+               kind, argName(name));
+  std::abort();
+}
 
 LONGLONG nextCounterReading() {
   State& s = state();
@@ -93,8 +202,35 @@ const char* fnName(Fn fn) {
   return index < static_cast<std::size_t>(Fn::Count) ? fnNames[index] : "?";
 }
 
+const char* argName(Arg arg) {
+  const auto index = static_cast<std::size_t>(arg);
+  return index < static_cast<std::size_t>(Arg::Count) ? argNames[index] : "?";
+}
+
+std::int64_t Call::arg(Arg name) const {
+  return i[slotOf(*this, argLayoutOf(fn).integers, name, "integer or handle")];
+}
+
+double Call::real(Arg name) const {
+  return d[slotOf(*this, argLayoutOf(fn).reals, name, "floating-point")];
+}
+
+const std::string& Call::string(Arg name) const {
+  return text[slotOf(*this, argLayoutOf(fn).texts, name, "string")];
+}
+
 const std::vector<Call>& calls() {
   return state().calls;
+}
+
+std::vector<Call> callsOf(Fn fn) {
+  std::vector<Call> found;
+  for (const Call& call : state().calls) {
+    if (call.fn == fn) {
+      found.push_back(call);
+    }
+  }
+  return found;
 }
 
 std::size_t count(Fn fn) {
@@ -152,6 +288,12 @@ bool fails(Fn fn) {
   return state().failing[static_cast<std::size_t>(fn)];
 }
 
+void unmodelled(Fn fn, const char* what) {
+  std::fprintf(stderr, "fake platform: %s called with %s, which the fake does not model\n",
+               fnName(fn), what);
+  std::abort();
+}
+
 }  // namespace fake
 
 using fake::asInteger;
@@ -165,6 +307,9 @@ using fake::state;
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
   Call& call = record(Fn::GetModuleHandleA);
   call.text[0] = moduleName == nullptr ? "(null)" : moduleName;
+  if (moduleName != nullptr) {
+    fake::unmodelled(Fn::GetModuleHandleA, "a module name (only the process's own is)");
+  }
   HMODULE result = fails(Fn::GetModuleHandleA) ? nullptr : fake::instanceHandle();
   call.result = asInteger(result);
   return result;
@@ -223,6 +368,12 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             asInteger(param)};
   call.text[0] = className;
   call.text[1] = windowName;
+  if (style & fake::visibleStyle) {
+    fake::unmodelled(Fn::CreateWindowExA, "WS_VISIBLE (windows are made hidden)");
+  }
+  if (parent != nullptr) {
+    fake::unmodelled(Fn::CreateWindowExA, "a parent window");
+  }
   State& s = state();
   // As on the platform, a window of a class that was never registered fails.
   if (fails(Fn::CreateWindowExA) || !s.classRegistered || s.registeredClassName != className) {
@@ -237,6 +388,9 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
   Call& call = record(Fn::ShowWindow);
   call.i[0] = asInteger(window);
   call.i[1] = showCommand;
+  if (showCommand != SW_SHOWNORMAL) {
+    fake::unmodelled(Fn::ShowWindow, "a command other than SW_SHOWNORMAL");
+  }
   const bool wasVisible = state().windowVisible;
   state().windowVisible = true;
   call.result = wasVisible ? TRUE : FALSE;
@@ -275,6 +429,15 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterM
   call.i[1] = filterMin;
   call.i[2] = filterMax;
   call.i[3] = remove;
+  if (window != nullptr) {
+    fake::unmodelled(Fn::PeekMessageA, "a window filter (messages are peeked for any window)");
+  }
+  if (filterMin != 0 || filterMax != 0) {
+    fake::unmodelled(Fn::PeekMessageA, "a message range filter");
+  }
+  if ((remove & ~PM_REMOVE) != 0) {
+    fake::unmodelled(Fn::PeekMessageA, "flags other than PM_REMOVE");
+  }
   State& s = state();
   if (!s.messages.empty() && fake::isAvailable(s.messages.front())) {
     *message = s.messages.front().message;
@@ -343,6 +506,10 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   call.i[1] = type;
   call.text[0] = text;
   call.text[1] = caption;
+  if ((type & fake::messageBoxButtons) != MB_OK) {
+    fake::unmodelled(Fn::MessageBoxA,
+                     "buttons other than OK (the box is always dismissed with OK)");
+  }
   call.result = fails(Fn::MessageBoxA) ? 0 : IDOK;
   return static_cast<int>(call.result);
 }

@@ -9,14 +9,20 @@
 //     presented (`queueMessage`),
 //   - set the keys that are down, queue mouse items, inject any DirectInput
 //     result into any device's calls, and lose a device's input,
-//   - read the calls back (`calls`, `count`, `sequence`, `indexOf`).
+//   - read the calls back (`calls`, `callsOf`, `count`, `sequence`, `indexOf`),
+//     each call's arguments by name (`Call::arg`, `Call::real`, `Call::string`).
 // The window procedure of the registered class really receives what
 // DispatchMessageA and DefWindowProcA send it, as on the platform: closing the
 // window destroys it, which sends WM_DESTROY.
 //
-// Leaves out: any call the program does not make. A frame loop that never
-// ends (no quit message scripted) is stopped with a message after
-// `State::frameLimit` presented frames instead of hanging the test.
+// Leaves out: any call the program does not make. An argument value whose
+// behaviour it does not model (a window or range filter for PeekMessageA, an
+// outer object for DirectInput, GetDeviceData flags, a per-object property,
+// a message box with other buttons than OK, a named event ...) stops the test
+// with a message naming the call, rather than being ignored. So does reading
+// an argument that a call does not have. A frame loop that never ends (no quit
+// message scripted) is stopped with a message after `State::frameLimit`
+// presented frames instead of hanging the test.
 #pragma once
 
 #include <array>
@@ -96,15 +102,54 @@ const char* fnName(Fn fn);
 // The DirectInput objects; a call on one records it in Call::i[0].
 enum class Device : std::uint8_t { DirectInput, Keyboard, Mouse, Count };
 
-// One recorded call. Arguments are stored in the order of the function's
-// parameters, split by kind: integers and handles in `i`, floating-point
-// values (widened exactly to double) in `d`, strings in `text`.
+// The names of the recorded arguments, over all functions.
+// clang-format off
+#define FAKE_ARGS(X) \
+  /* Win32, WGL and kernel32 */ \
+  X(moduleName) X(frequency) X(reading) X(className) X(windowName) X(style) X(exStyle) \
+  X(x) X(y) X(width) X(height) X(parent) X(menu) X(instance) X(param) X(window) \
+  X(showCommand) X(show) X(dc) X(filterMin) X(filterMax) X(remove) X(message) X(wParam) \
+  X(lParam) X(exitCode) X(owner) X(text) X(caption) X(type) X(format) X(context) \
+  X(attributes) X(manualReset) X(initialState) X(name) \
+  /* OpenGL and GLU */ \
+  X(mode) X(function) X(depth) X(capability) X(target) X(mask) X(red) X(green) X(blue) \
+  X(z) X(fovy) X(aspect) X(zNear) X(zFar) X(eyeX) X(eyeY) X(eyeZ) X(centerX) X(centerY) \
+  X(centerZ) X(upX) X(upY) X(upZ) \
+  /* DirectInput */ \
+  X(object) X(version) X(interfaceId) X(outer) X(device) X(event) X(property) X(size) \
+  X(itemSize) X(itemCount) X(flags)
+// clang-format on
+
+enum class Arg : std::uint8_t {
+#define FAKE_ARG_ENUMERATOR(name) name,
+  FAKE_ARGS(FAKE_ARG_ENUMERATOR)
+#undef FAKE_ARG_ENUMERATOR
+      Count
+};
+
+const char* argName(Arg arg);
+
+// One recorded call. Its arguments are read by name: which names a call has,
+// and of which kind each is, follows from its function (the table in
+// fake_platform.cpp). Asking a call for a name it does not have, or for the
+// wrong kind, stops the test with a message.
+//
+// Stored by kind, in the order of the table: integers and handles in `i`,
+// floating-point values (widened exactly to double) in `d`, strings in `text`.
 struct Call {
   Fn fn;
   std::array<std::int64_t, 10> i;
   std::array<double, 9> d;
   std::array<std::string, 2> text;
   std::int64_t result;  // the value returned, as an integer (handles too)
+
+  // An integer or handle argument (handles as asInteger gives them; a
+  // DirectInput `object` or `device` as a Device).
+  std::int64_t arg(Arg name) const;
+  // A floating-point argument, widened exactly to double.
+  double real(Arg name) const;
+  // A string argument; "(null)" for a null pointer.
+  const std::string& string(Arg name) const;
 };
 
 struct ScriptedMessage {
@@ -187,6 +232,8 @@ void queueMouseItem(DWORD offset, DWORD data);
 DeviceState& device(Device device);
 
 const std::vector<Call>& calls();
+// The calls of `fn`, in order.
+std::vector<Call> callsOf(Fn fn);
 std::size_t count(Fn fn);
 std::vector<Fn> sequence();
 // Position of the first call of `fn` in calls(), or -1 when it was not made.

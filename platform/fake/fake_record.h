@@ -5,9 +5,13 @@
 
 namespace fake {
 
-// Appends a call of `fn` to the log and returns it for the arguments.
+// Appends a call of `fn` to the log and returns it for the arguments, which
+// the recording function stores in the order of the argument table.
 Call& record(Fn fn);
 // Whether a test made `fn` fail.
 bool fails(Fn fn);
+// Stops the test: `fn` was called with `what`, whose behaviour the fake does
+// not model, so going on would test something else than the platform's.
+[[noreturn]] void unmodelled(Fn fn, const char* what);
 
 }  // namespace fake

@@ -1,31 +1,21 @@
-// The performance counter: CLOCK_MONOTONIC in nanoseconds.
-//
-// The monotonic clock never steps backwards (unlike the wall clock, which
-// NTP and the user may set), so readings only grow, and a frequency of one
-// per nanosecond needs no conversion.
-#include <ctime>
-
+// The performance counter: CLOCK_MONOTONIC in nanoseconds, so readings only
+// grow, and a frequency of one per nanosecond needs no conversion.
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/win32.h"
-
-namespace {
-
-constexpr LONGLONG nanosecondsPerSecond = 1'000'000'000;
-
-}  // namespace
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   if (frequency == nullptr) {
     return FALSE;
   }
-  frequency->QuadPart = nanosecondsPerSecond;
+  frequency->QuadPart = sdlbackend::nanosecondsPerSecond;
   return TRUE;
 }
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
-  timespec now{};
-  if (count == nullptr || clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
+  std::int64_t now = 0;
+  if (count == nullptr || !sdlbackend::readMonotonicNs(now)) {
     return FALSE;
   }
-  count->QuadPart = static_cast<LONGLONG>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
+  count->QuadPart = now;
   return TRUE;
 }

@@ -16,13 +16,14 @@
 // [X] keyboard GetDeviceState: 256 bytes in DirectInput key codes, key
 //     positions from SDL's scancode state (key_codes.h)
 // [X] mouse SetProperty(DIPROP_BUFFERSIZE), cut to MouseBuffer::capacity;
-//     GetDeviceData, with DIGDD_PEEK, from SDL's motion, wheel and button
-//     events (mouse_buffer.h); SetEventNotification, signalled per event
+//     GetDeviceData, which takes the items out, from SDL's motion, wheel and
+//     button events (mouse_buffer.h); SetEventNotification, signalled per event
 // [X] lost input when the focused window loses the keyboard focus (below)
 // [X] CreateEventA: unnamed events without security attributes
 // [ ] SetCooperativeLevel, exclusive or foreground access, QueryInterface,
 //     aggregation (an outer object is refused with DIERR_INVALIDPARAM)
-// [ ] buffered keyboard data, the mouse's device state: DIERR_INVALIDPARAM
+// [ ] buffered keyboard data, the mouse's device state, GetDeviceData's
+//     flags (DIGDD_PEEK): DIERR_INVALIDPARAM
 // [ ] mouse motion away from the window: SDL reports the pointer over the
 //     window only, and a pointer held at the screen's edge moves no further
 //
@@ -239,10 +240,10 @@ class InputDeviceObject final : public IDirectInputDevice8A {
     if (HRESULT unreadable = readability(); unreadable != DI_OK) {
       return unreadable;
     }
-    if (!isMouse_ || itemSize != sizeof(DIDEVICEOBJECTDATA) || (flags & ~DIGDD_PEEK) != 0) {
+    if (!isMouse_ || itemSize != sizeof(DIDEVICEOBJECTDATA) || flags != 0) {
       return DIERR_INVALIDPARAM;
     }
-    return state.input.mouseItems.read(items, inOut, (flags & DIGDD_PEEK) != 0);
+    return state.input.mouseItems.read(items, inOut);
   }
 
  private:

@@ -3,18 +3,17 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/pacing_rule.h"
 
 namespace sdlbackend {
 
 namespace {
 
-constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
-
 std::int64_t monotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
+  std::int64_t now = 0;
+  readMonotonicNs(now);
+  return now;
 }
 
 void sleepUntil(std::int64_t deadline) {

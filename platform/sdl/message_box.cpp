@@ -1,12 +1,12 @@
 // MessageBoxA: the text on stderr, and in a modal SDL message box.
 //
 // [X] Windows-1252 text and caption, shown as UTF-8
-// [X] the icon of the type (error, warning, information; question as information)
+// [X] the error icon (MB_ICONERROR)
 // [X] the one OK button: IDOK once the box is dismissed
 // [X] no display: the stderr line is the message, and IDOK
+// [ ] other icons: the box has none
 // [ ] other buttons (OK/Cancel, Yes/No ...), default-button and modality flags
 #include <cstdio>
-#include <iterator>
 #include <string>
 
 #include "platform/sdl/backend.h"
@@ -14,19 +14,11 @@
 
 namespace {
 
-// The SDL icon of each MB_ICON* value, by the type's icon nibble (bits 4-7).
-constexpr std::uint32_t iconFlags[] = {
-    0,                           // 0x00 no icon
-    SDL_MESSAGEBOX_ERROR,        // 0x10 MB_ICONERROR (hand, stop)
-    SDL_MESSAGEBOX_INFORMATION,  // 0x20 MB_ICONQUESTION: SDL has no question mark
-    SDL_MESSAGEBOX_WARNING,      // 0x30 MB_ICONWARNING (exclamation)
-    SDL_MESSAGEBOX_INFORMATION,  // 0x40 MB_ICONINFORMATION (asterisk)
-};
-static_assert(iconFlags[MB_ICONERROR >> 4] == SDL_MESSAGEBOX_ERROR, "rows follow MB_ICON*");
+// The icon bits of a MessageBoxA type (MB_ICONMASK on Win32).
+constexpr UINT iconMask = 0x000000F0;
 
 std::uint32_t iconFlagsOf(UINT type) {
-  const UINT icon = (type >> 4) & 0xF;
-  return icon < std::size(iconFlags) ? iconFlags[icon] : 0;
+  return (type & iconMask) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : 0;
 }
 
 std::string utf8FromCp1252(const char* text) {

@@ -37,17 +37,15 @@ class MessageQueue {
     quitCode_ = exitCode;
   }
 
-  // Copies the oldest posted message into `out`, or, when none is waiting
-  // and quit was posted, a WM_QUIT carrying the exit code. With `remove` the
-  // message leaves the queue (and WM_QUIT clears the quit flag). False, and
-  // `out` untouched, when there is nothing to retrieve.
-  bool retrieve(MSG* out, bool remove) {
+  // Takes the oldest posted message out of the queue into `out`, or, when
+  // none is waiting and quit was posted, a WM_QUIT carrying the exit code
+  // (which clears the quit flag). False, and `out` untouched, when there is
+  // nothing to retrieve.
+  bool retrieve(MSG* out) {
     if (count_ > 0) {
       *out = ring_[head_];
-      if (remove) {
-        head_ = (head_ + 1) % capacity;
-        --count_;
-      }
+      head_ = (head_ + 1) % capacity;
+      --count_;
       return true;
     }
     if (quitPending_) {
@@ -55,9 +53,7 @@ class MessageQueue {
       out->message = WM_QUIT;
       // As on Win32, the int code travels sign-extended in wParam.
       out->wParam = static_cast<WPARAM>(static_cast<LPARAM>(quitCode_));
-      if (remove) {
-        quitPending_ = false;
-      }
+      quitPending_ = false;
       return true;
     }
     return false;

@@ -1,12 +1,14 @@
 // The message loop: SDL's events pumped into the thread's message queue, and
 // the window procedures that receive the messages.
 //
-// [X] PeekMessageA with PM_REMOVE (or without: the message stays)
+// [X] PeekMessageA with PM_REMOVE, of every window (a null window)
 // [X] the window manager's close request posted as WM_CLOSE
 // [X] WM_QUIT once the queue is otherwise empty, with PostQuitMessage's code
 // [X] DispatchMessageA to the procedure of the message's window
 // [X] DefWindowProcA: WM_CLOSE destroys the window (WM_DESTROY is sent)
 // [X] focus changes and mouse events handed on to the DirectInput stand-in
+// [ ] PeekMessageA without PM_REMOVE, or for one window: a failure line, and
+//     no message
 // [ ] message filters of PeekMessageA: ignored, every message matches
 // [ ] character messages (TranslateMessage), painting, sizing, activation
 // [ ] keyboard and mouse messages: the program reads them through DirectInput
@@ -102,8 +104,9 @@ void routeEvent(const SDL_Event& event) {
 
 }  // namespace sdlbackend
 
-BOOL WINAPI PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
-  if (message == nullptr) {
+BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT, UINT, UINT remove) {
+  if (message == nullptr || window != nullptr || remove != PM_REMOVE) {
+    sdlbackend::reportFailure("PeekMessageA: only PM_REMOVE of every window is offered");
     return FALSE;
   }
   if (state.videoReady) {
@@ -112,7 +115,7 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
       sdlbackend::routeEvent(event);
     }
   }
-  return state.messages.retrieve(message, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  return state.messages.retrieve(message) ? TRUE : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) {

@@ -57,19 +57,17 @@ void MouseBuffer::push(const DIDEVICEOBJECTDATA& item) {
   ++count_;
 }
 
-HRESULT MouseBuffer::read(DIDEVICEOBJECTDATA* items, DWORD* inOut, bool peek) {
+HRESULT MouseBuffer::read(DIDEVICEOBJECTDATA* items, DWORD* inOut) {
   const std::size_t handed = std::min<std::size_t>(*inOut, count_);
   for (std::size_t i = 0; items != nullptr && i < handed; ++i) {
     items[i] = ring_[(head_ + i) % size_];
   }
   *inOut = static_cast<DWORD>(handed);
   const HRESULT result = overflowed_ ? DI_BUFFEROVERFLOW : DI_OK;
-  if (!peek) {
-    // size_ is not 0 whenever an item is handed out.
-    head_ = handed == 0 ? head_ : (head_ + handed) % size_;
-    count_ -= handed;
-    overflowed_ = false;
-  }
+  // size_ is not 0 whenever an item is handed out.
+  head_ = handed == 0 ? head_ : (head_ + handed) % size_;
+  count_ -= handed;
+  overflowed_ = false;
   return result;
 }
 

@@ -38,12 +38,11 @@ class MouseBuffer {
   // the next read reports the overflow. With size 0 nothing is kept.
   void push(const DIDEVICEOBJECTDATA& item);
 
-  // Hands out up to *inOut of the oldest items, oldest first, into `items`
-  // (only counted when `items` is null), and sets *inOut to how many. They
-  // leave the buffer unless `peek`. Returns DI_BUFFEROVERFLOW when items were
-  // dropped since the last read that removed items (this read, unless a
-  // peek, forgets it), else DI_OK.
-  HRESULT read(DIDEVICEOBJECTDATA* items, DWORD* inOut, bool peek);
+  // Takes up to *inOut of the oldest items out of the buffer, oldest first,
+  // into `items` (only counted when `items` is null), and sets *inOut to how
+  // many. Returns DI_BUFFEROVERFLOW when items were dropped since the last
+  // read (this read forgets it), else DI_OK.
+  HRESULT read(DIDEVICEOBJECTDATA* items, DWORD* inOut);
 
  private:
   DIDEVICEOBJECTDATA ring_[capacity]{};

@@ -1,11 +1,12 @@
 // The deadline rule of SwapBuffers' pacing.
 #include "platform/sdl/pacing_rule.h"
 
+#include "platform/sdl/monotonic_clock.h"
+
 namespace sdlbackend {
 
 namespace {
 
-constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
 constexpr int fallbackRefreshRateHz = 60;
 
 }  // namespace

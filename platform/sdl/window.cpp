@@ -23,9 +23,6 @@ namespace sdlbackend {
 
 namespace {
 
-// The base of the atoms RegisterClassA returns, as on Win32.
-constexpr ATOM firstClassAtom = 0xC000;
-
 // SW_HIDE, the one show command that does not show the window.
 constexpr int hideCommand = 0;
 
@@ -139,7 +136,6 @@ using sdlbackend::classNameCapacity;
 using sdlbackend::cp1252ToUtf8;
 using sdlbackend::ensureVideo;
 using sdlbackend::findClass;
-using sdlbackend::firstClassAtom;
 using sdlbackend::fitOuterSize;
 using sdlbackend::hideCommand;
 using sdlbackend::liveWindow;
@@ -167,7 +163,8 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
   entry.style = windowClass->style;
   entry.procedure = windowClass->lpfnWndProc;
   ++state.classCount;
-  return static_cast<ATOM>(firstClassAtom + state.classCount - 1);
+  // Any nonzero value tells success: windows name their class, never its atom.
+  return static_cast<ATOM>(state.classCount);
 }
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, int x, int y,

@@ -1,5 +1,5 @@
-// veltrix_window_tool: the steps of tools/screenshot.sh that a shell cannot
-// do with the stock X utilities.
+// veltrix_window_tool: the steps of tools/screenshot.sh and of the benchmarks'
+// scripts that a shell cannot do with the stock X utilities.
 //
 //   veltrix_window_tool wait-drawn   waits (5 s at most) until the program's
 //                                    window is mapped and shows a first frame
@@ -8,8 +8,10 @@
 //                                    Right ...) as a user would, each until
 //                                    the picture changes, then waits for it
 //                                    to settle
-//   veltrix_window_tool close        asks that window to close, as a window
-//                                    manager does (WM_DELETE_WINDOW); unlike
+//   veltrix_window_tool close [TITLE]
+//                                    asks that window (or the one titled
+//                                    TITLE) to close, as a window manager
+//                                    does (WM_DELETE_WINDOW); unlike
 //                                    `xdotool windowclose`, which destroys it
 //
 // Each talks to the X server named by DISPLAY and exits with 0 on success, or
@@ -76,20 +78,22 @@ int pressKeys(e2e::XConnection& x, Window window, int count, char** names) {
 
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
-  const bool known =
-      (command == "wait-drawn" || command == "close") ? argc == 2 : command == "press";
+  const bool known = command == "wait-drawn" ? argc == 2
+                     : command == "close"    ? argc == 2 || argc == 3
+                                             : command == "press";
   if (!known) {
-    return fail("usage: veltrix_window_tool wait-drawn | press KEY... | close");
+    return fail("usage: veltrix_window_tool wait-drawn | press KEY... | close [TITLE]");
   }
+  const std::string title = command == "close" && argc == 3 ? argv[2] : kTitle;
   const char* displayName = std::getenv("DISPLAY");
   e2e::XConnection x;
   const std::string opened = x.open(displayName == nullptr ? "" : displayName);
   if (!opened.empty()) {
     return fail(opened);
   }
-  const std::optional<Window> window = x.waitForWindow(kTitle, true, kTimeout);
+  const std::optional<Window> window = x.waitForWindow(title, true, kTimeout);
   if (!window) {
-    return fail(std::string("no window titled \"") + kTitle + "\" was shown");
+    return fail("no window titled \"" + title + "\" was shown");
   }
   if (command == "close") {
     x.sendDeleteWindow(*window);

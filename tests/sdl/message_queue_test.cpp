@@ -17,7 +17,7 @@ MSG numbered(WPARAM number) {
 
 WPARAM retrieveNumber(MessageQueue& queue) {
   MSG message{};
-  EXPECT_TRUE(queue.retrieve(&message, true));
+  EXPECT_TRUE(queue.retrieve(&message));
   return message.wParam;
 }
 
@@ -36,7 +36,7 @@ TEST(MessageQueue, KeepsPostingOrderAcrossTheEndOfTheRing) {
     }
   }
   MSG message{};
-  EXPECT_FALSE(queue.retrieve(&message, true));
+  EXPECT_FALSE(queue.retrieve(&message));
 }
 
 TEST(MessageQueue, RefusesAMessageWhenFullAndKeepsTheOthers) {
@@ -49,7 +49,7 @@ TEST(MessageQueue, RefusesAMessageWhenFullAndKeepsTheOthers) {
     EXPECT_EQ(retrieveNumber(queue), i);
   }
   MSG message{};
-  EXPECT_FALSE(queue.retrieve(&message, true));
+  EXPECT_FALSE(queue.retrieve(&message));
 }
 
 TEST(MessageQueue, QuitComesOnceAfterEveryPostedMessage) {
@@ -61,30 +61,14 @@ TEST(MessageQueue, QuitComesOnceAfterEveryPostedMessage) {
   EXPECT_EQ(retrieveNumber(queue), 1U);
   EXPECT_EQ(retrieveNumber(queue), 2U);
   MSG message{};
-  ASSERT_TRUE(queue.retrieve(&message, true));
+  ASSERT_TRUE(queue.retrieve(&message));
   EXPECT_EQ(message.message, WM_QUIT);
   EXPECT_EQ(message.hwnd, nullptr);
   EXPECT_EQ(static_cast<int>(message.wParam), -1);
 
   MSG untouched = numbered(77);
-  EXPECT_FALSE(queue.retrieve(&untouched, true));
+  EXPECT_FALSE(queue.retrieve(&untouched));
   EXPECT_EQ(untouched.wParam, 77U);
-}
-
-TEST(MessageQueue, RetrievingWithoutRemovingLeavesMessageAndQuitInPlace) {
-  MessageQueue queue;
-  queue.post(numbered(5));
-  queue.postQuit(0);
-  MSG message{};
-  ASSERT_TRUE(queue.retrieve(&message, false));
-  EXPECT_EQ(message.wParam, 5U);
-  EXPECT_EQ(retrieveNumber(queue), 5U);
-
-  ASSERT_TRUE(queue.retrieve(&message, false));
-  EXPECT_EQ(message.message, WM_QUIT);
-  ASSERT_TRUE(queue.retrieve(&message, true));
-  EXPECT_EQ(message.message, WM_QUIT);
-  EXPECT_FALSE(queue.retrieve(&message, true));
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ struct Read {
   std::vector<DWORD> numbers;
 };
 
-Read read(MouseBuffer& buffer, DWORD asked, bool peek = false) {
+Read read(MouseBuffer& buffer, DWORD asked) {
   std::vector<DIDEVICEOBJECTDATA> items(asked + 1, numbered(999));
   DWORD count = asked;
-  Read done{buffer.read(items.data(), &count, peek), {}};
+  Read done{buffer.read(items.data(), &count), {}};
   EXPECT_LE(count, asked);
   for (DWORD i = 0; i < count; ++i) {
     done.numbers.push_back(items[i].dwData);
@@ -70,8 +70,6 @@ TEST(MouseBuffer, OverflowKeepsTheNewestAndIsReportedOnce) {
   buffer.resize(4);
   pushNumbers(buffer, 1, 7);
 
-  // A peek reports the overflow but does not forget it.
-  EXPECT_EQ(read(buffer, 1, true).result, DI_BUFFEROVERFLOW);
   const Read first = read(buffer, 2);
   EXPECT_EQ(first.result, DI_BUFFEROVERFLOW);
   EXPECT_EQ(first.numbers, range(4, 5));
@@ -108,21 +106,14 @@ TEST(MouseBuffer, HoldsTheSizeSetCutToTheCapacity) {
   }
 }
 
-TEST(MouseBuffer, PeekAndCountWithoutRecordsLeaveOrTakeTheItems) {
+TEST(MouseBuffer, ReadingWithoutRecordsCountsAndTakesTheItems) {
   MouseBuffer buffer;
   buffer.resize(8);
   pushNumbers(buffer, 1, 3);
 
-  EXPECT_EQ(read(buffer, 2, true).numbers, range(1, 2));
-  EXPECT_EQ(buffer.count(), 3U);
-
-  // No records: the items are only counted, and taken out unless peeking.
-  DWORD count = 100;
-  EXPECT_EQ(buffer.read(nullptr, &count, true), DI_OK);
-  EXPECT_EQ(count, 3U);
   EXPECT_EQ(read(buffer, 1).numbers, range(1, 1));
-  count = 100;
-  EXPECT_EQ(buffer.read(nullptr, &count, false), DI_OK);
+  DWORD count = 100;
+  EXPECT_EQ(buffer.read(nullptr, &count), DI_OK);
   EXPECT_EQ(count, 2U);
   EXPECT_EQ(buffer.count(), 0U);
 }

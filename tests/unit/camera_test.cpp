@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 
 #include "app/cube_renderer.h"
 #include "tests/unit/test_support.h"
@@ -79,6 +80,73 @@ TEST_F(CameraTest, EachMoveRoundsAsItsRuleSays) {
       sameFloat(cameraEye.z, static_cast<float>(20.0 * std::cos(theta) - 10.0 * std::sin(theta))));
 }
 
+// The orbit rule as the design writes it: the requests looked at in the order
+// up, down, left, right, each turning from where the one before left the
+// camera. Vertical moves round cos and sin to single precision before use,
+// horizontal ones use them in double precision; every product and sum in
+// double precision, each result stored as a float.
+void orbitByTheRule(Point3& eye, Point3& up, const bool (&requested)[4]) {
+  const double theta = 0.10000000149011612;
+  const auto vertical = [&eye, &up](double a) {
+    const double c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+    for (Point3* v : {&eye, &up}) {
+      const double y = v->y, z = v->z;
+      v->y = static_cast<float>(y * c - z * s);
+      v->z = static_cast<float>(z * c + y * s);
+    }
+  };
+  const auto horizontal = [&eye](double a) {
+    const double c = std::cos(a), s = std::sin(a);
+    const double x = eye.x, z = eye.z;
+    eye.x = static_cast<float>(x * c + z * s);
+    eye.z = static_cast<float>(z * c - x * s);
+  };
+  if (requested[0]) {
+    vertical(-theta);
+  }
+  if (requested[1]) {
+    vertical(theta);
+  }
+  if (requested[2]) {
+    horizontal(-theta);
+  }
+  if (requested[3]) {
+    horizontal(theta);
+  }
+}
+
+// Every combination of requests in one frame, from two eyes. Turns about
+// different axes do not commute, and from the second eye even up before down
+// and left before right round differently from the other way round, so any
+// other order of the four shows in the bits.
+TEST_F(CameraTest, SeveralRequestsTurnInTheOrderUpDownLeftRight) {
+  const Point3 eyes[] = {{10, 10, 20}, {-7, 10, 10}};
+  for (const Point3& startEye : eyes) {
+    for (int combination = 1; combination < 16; ++combination) {
+      const bool requested[4] = {(combination & 1) != 0, (combination & 2) != 0,
+                                 (combination & 4) != 0, (combination & 8) != 0};
+      cameraEye = startEye;
+      cameraUp = {0.0f, 1.0f, 0.0f};
+      for (int direction = 0; direction < orbitDirectionCount; ++direction) {
+        orbitRequest[direction] = requested[direction] ? 1 : 0;
+      }
+      renderer.orbitCamera();
+      Point3 eye = startEye, up = {0.0f, 1.0f, 0.0f};
+      orbitByTheRule(eye, up, requested);
+      const bool same = sameFloat(cameraEye.x, eye.x) && sameFloat(cameraEye.y, eye.y) &&
+                        sameFloat(cameraEye.z, eye.z) && sameFloat(cameraUp.x, up.x) &&
+                        sameFloat(cameraUp.y, up.y) && sameFloat(cameraUp.z, up.z);
+      EXPECT_TRUE(same) << std::setprecision(9) << "requests up " << requested[0] << " down "
+                        << requested[1] << " left " << requested[2] << " right " << requested[3]
+                        << " from (" << startEye.x << ", " << startEye.y << ", " << startEye.z
+                        << "): eye (" << cameraEye.x << ", " << cameraEye.y << ", " << cameraEye.z
+                        << ") up (" << cameraUp.y << ", " << cameraUp.z << "), the rule gives eye ("
+                        << eye.x << ", " << eye.y << ", " << eye.z << ") up (" << up.y << ", "
+                        << up.z << ")";
+    }
+  }
+}
+
 TEST_F(CameraTest, UpAndDownTogetherComeBack) {
   orbitRequest[OrbitUp] = 1;
   orbitRequest[OrbitDown] = 1;
@@ -144,16 +212,21 @@ TEST_P(FacingSideTest, TheNearestSideWinsAndTiesGoToTheLaterSide) {
   EXPECT_EQ(facingSide, GetParam().side);
 }
 
-INSTANTIATE_TEST_SUITE_P(Eyes, FacingSideTest,
-                         ::testing::Values(FacingCase{"start", {10, 10, 20}, 0},
-                                           FacingCase{"frontRightTie", {20, 0, 20}, 1},
-                                           FacingCase{"threeWayTie", {10, 10, 10}, 4},
-                                           FacingCase{"backLeftTie", {-20, 10, -20}, 3},
-                                           FacingCase{"above", {0, 30, 0}, 4},
-                                           FacingCase{"below", {0, -24.5f, 0}, 5},
-                                           FacingCase{"back", {1, 2, -24}, 2},
-                                           FacingCase{"left", {-24, 2, 1}, 3}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Eyes, FacingSideTest,
+    ::testing::Values(
+        FacingCase{"start", {10, 10, 20}, 0}, FacingCase{"frontRightTie", {20, 0, 20}, 1},
+        FacingCase{"threeWayTie", {10, 10, 10}, 4}, FacingCase{"backLeftTie", {-20, 10, -20}, 3},
+        FacingCase{"above", {0, 30, 0}, 4}, FacingCase{"below", {0, -24.5f, 0}, 5},
+        FacingCase{"back", {1, 2, -24}, 2}, FacingCase{"left", {-24, 2, 1}, 3},
+        // One unit in the last place nearer one side
+        // than the other: the scores differ in double
+        // precision by less than half a unit of the
+        // float they are stored as, so they tie and the
+        // later side wins.
+        FacingCase{"tieOnlyAsStoredFrontRight", {std::nextafter(20.0f, 0.0f), 0, 20}, 1},
+        FacingCase{"tieOnlyAsStoredRightTop", {std::nextafter(10.0f, 11.0f), 10, 10}, 4}),
+    CaseName());
 
 TEST_F(FacingSideTest, NothingIsComputedWhileNotStale) {
   cameraEye = {0, 30, 0};

@@ -1,6 +1,7 @@
 // The solved puzzle as buildCubies makes it, and the slice tables' contents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -131,6 +132,27 @@ TEST_F(CubeTest, FiftyFourFacesCarryTheSixColoursNineEachAndTheRestAreBlack) {
   EXPECT_EQ(blackFaces, 108);
   for (int slot = 0; slot < faceSlotCount; ++slot) {
     EXPECT_EQ(coloured[slot], 9) << "slot " << slot;
+  }
+}
+
+TEST_F(CubeTest, EveryFaceNamesItsCornersInTheSlotTablesOrder) {
+  // The same four corners in another order (another first corner, another
+  // start of the winding) draw the same quad, so only the table tells.
+  const std::int32_t slotCorners[faceSlotCount][4] = {
+      {0, 1, 2, 3},  // top
+      {1, 5, 6, 2},  // front
+      {2, 6, 7, 3},  // right
+      {3, 7, 4, 0},  // back
+      {0, 4, 5, 1},  // left
+      {4, 7, 6, 5},  // bottom
+  };
+  for (int id = 0; id < cubieCount; ++id) {
+    for (int slot = 0; slot < faceSlotCount; ++slot) {
+      const std::int32_t* k = cubies[id].faces[slot].vertexIndices;
+      EXPECT_TRUE(std::equal(k, k + 4, slotCorners[slot]))
+          << "cubie " << id << " slot " << slot << " has " << k[0] << ", " << k[1] << ", " << k[2]
+          << ", " << k[3];
+    }
   }
 }
 

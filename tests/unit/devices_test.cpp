@@ -10,6 +10,7 @@
 
 namespace {
 
+using fake::Arg;
 using fake::Device;
 using fake::Fn;
 
@@ -49,20 +50,33 @@ TEST_F(DevicesTest, OpeningBothRunsTheirStepsInOrder) {
                                     Fn::SetProperty,
                                     Fn::Acquire};
   EXPECT_EQ(fake::sequence(), expected);
-  const std::vector<fake::Call>& c = fake::calls();
-  EXPECT_EQ(c[1].i[0], fake::asInteger(fake::instanceHandle()));
-  EXPECT_EQ(c[1].i[1], 0x0800);
-  EXPECT_EQ(c[1].i[2], 1) << "asks for IID_IDirectInput8A";
-  EXPECT_EQ(c[1].i[3], 0) << "no outer object";
-  EXPECT_EQ(c[2].i[1], on(Device::Keyboard));
-  EXPECT_EQ(c[3].i[1], fake::asInteger(&c_dfDIKeyboard));
-  EXPECT_EQ(c[5].i[1], on(Device::Mouse));
-  EXPECT_EQ(c[6].i[1], fake::asInteger(&c_dfDIMouse));
-  const std::array<std::int64_t, 10> eventArgs = {0, FALSE, FALSE, 0};
-  EXPECT_EQ(c[7].i, eventArgs) << "unnamed, auto-reset, not signalled";
+  const fake::Call create = fake::callsOf(Fn::DirectInput8Create).at(0);
+  EXPECT_EQ(create.arg(Arg::instance), fake::asInteger(fake::instanceHandle()));
+  EXPECT_EQ(create.arg(Arg::version), 0x0800);
+  EXPECT_EQ(create.arg(Arg::interfaceId), 1) << "asks for IID_IDirectInput8A";
+  EXPECT_EQ(create.arg(Arg::outer), 0) << "no outer object";
+  const std::vector<fake::Call> devices = fake::callsOf(Fn::CreateDevice);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0].arg(Arg::device), on(Device::Keyboard));
+  EXPECT_EQ(devices[1].arg(Arg::device), on(Device::Mouse));
+  for (const fake::Call& device : devices) {
+    EXPECT_EQ(device.arg(Arg::outer), 0) << "no outer object";
+  }
+  const std::vector<fake::Call> formats = fake::callsOf(Fn::SetDataFormat);
+  ASSERT_EQ(formats.size(), 2u);
+  EXPECT_EQ(formats[0].arg(Arg::object), on(Device::Keyboard));
+  EXPECT_EQ(formats[0].arg(Arg::format), fake::asInteger(&c_dfDIKeyboard));
+  EXPECT_EQ(formats[1].arg(Arg::object), on(Device::Mouse));
+  EXPECT_EQ(formats[1].arg(Arg::format), fake::asInteger(&c_dfDIMouse));
+  const fake::Call event = fake::callsOf(Fn::CreateEventA).at(0);
+  EXPECT_EQ(event.arg(Arg::attributes), 0);
+  EXPECT_EQ(event.arg(Arg::manualReset), FALSE) << "auto-reset";
+  EXPECT_EQ(event.arg(Arg::initialState), FALSE) << "not signalled";
+  EXPECT_EQ(event.arg(Arg::name), 0) << "unnamed";
   EXPECT_EQ(mouseNotifyEvent, fake::eventHandle());
   EXPECT_EQ(fake::device(Device::Mouse).notifyEvent, fake::eventHandle());
-  EXPECT_EQ(c[9].i[1], 1) << "the buffer-size property";
+  EXPECT_EQ(fake::callsOf(Fn::SetProperty).at(0).arg(Arg::property), 1)
+      << "the buffer-size property";
   const DIPROPDWORD& size = fake::device(Device::Mouse).bufferSize;
   EXPECT_EQ(size.diph.dwSize, 20u);
   EXPECT_EQ(size.diph.dwHeaderSize, 16u);
@@ -86,9 +100,6 @@ class OpenFailureTest : public DevicesTest, public ::testing::WithParamInterface
 TEST_P(OpenFailureTest, ReleasesEverythingAndLeavesThePointersNull) {
   const OpenFailure& f = GetParam();
   fake::injectResult(f.fn, f.device, DIERR_GENERIC);
-  if (f.fn == Fn::CreateEventA) {
-    fake::setFailing(Fn::CreateEventA);
-  }
   const bool keyboardStep = f.device == Device::Keyboard || f.fn == Fn::DirectInput8Create;
   if (keyboardStep) {
     EXPECT_FALSE(initKeyboard());
@@ -113,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"mouseBufferSize", Fn::SetProperty, Device::Mouse},
                       OpenFailure{"mouseAcquisition", Fn::Acquire, Device::Mouse}),
     CaseName());
+
+// The event's handle is not tested: without one the mouse is told to notify
+// nothing (a null event, which DirectInput takes as no notification) and
+// opens all the same.
+TEST_F(DevicesTest, AMouseWithoutANotificationEventStillOpens) {
+  fake::setFailing(Fn::CreateEventA);
+  ASSERT_TRUE(initKeyboard());
+  EXPECT_TRUE(initMouse());
+  EXPECT_EQ(mouseNotifyEvent, nullptr);
+  const std::vector<fake::Call> notifications = fake::callsOf(Fn::SetEventNotification);
+  ASSERT_EQ(notifications.size(), 1u);
+  EXPECT_EQ(notifications[0].arg(Arg::event), 0);
+  EXPECT_NE(mouseDevice, nullptr);
+  EXPECT_TRUE(fake::device(Device::Mouse).acquired);
+}
 
 TEST_F(DevicesTest, AKeyboardThatCannotBeAcquiredStillOpens) {
   fake::injectResult(Fn::Acquire, Device::Keyboard, DIERR_OTHERAPPHASPRIO, 1);
@@ -154,9 +180,9 @@ TEST_F(MouseDrainTest, TakesEachItemWithOneReadAndStopsOnAnEmptyOne) {
     EXPECT_EQ(fake::count(Fn::GetDeviceData), n + 1) << n << " items";
     EXPECT_TRUE(fake::state().mouseItems.empty());
     for (const fake::Call& read : fake::calls()) {
-      EXPECT_EQ(read.i[1], 20) << "the item size";
-      EXPECT_EQ(read.i[2], 1) << "one item asked each time";
-      EXPECT_EQ(read.i[3], 0) << "items are removed";
+      EXPECT_EQ(read.arg(Arg::itemSize), 20) << "the item size";
+      EXPECT_EQ(read.arg(Arg::itemCount), 1) << "one item asked each time";
+      EXPECT_EQ(read.arg(Arg::flags), 0) << "items are removed";
     }
   }
 }
@@ -169,6 +195,17 @@ TEST_F(MouseDrainTest, LostInputIsReacquiredAndTheReadRepeated) {
                                     Fn::GetDeviceData};
   EXPECT_EQ(fake::sequence(), expected);
   EXPECT_TRUE(fake::state().mouseItems.empty());
+}
+
+// Only DI_OK exactly earns the second read: DI_NOEFFECT is a success too,
+// and skips it as a refusal does.
+TEST_F(MouseDrainTest, AReacquisitionThatGivesAnotherSuccessIsNotReadAgain) {
+  fake::queueMouseItem(DIMOFS_BUTTON0, 0x80);
+  fake::loseInput(Device::Mouse);
+  fake::injectResult(Fn::Acquire, Device::Mouse, DI_NOEFFECT, 1);
+  pollMouse();
+  const std::vector<Fn> expected = {Fn::GetDeviceData, Fn::Acquire};
+  EXPECT_EQ(fake::sequence(), expected);
 }
 
 TEST_F(MouseDrainTest, AFailedReadEndsTheDrainWhateverTheCountSays) {
@@ -234,7 +271,7 @@ TEST_P(UnavailableDeviceTest, ShowsTheWindowRunsNoFrameAndReturnsOne) {
       GetParam().device == Device::Keyboard ? 0u : 1u;  // the mouse only after the keyboard
   std::size_t created = 0;
   for (const fake::Call& call : fake::calls()) {
-    if (call.fn == Fn::CreateDevice && call.i[1] == on(Device::Mouse)) {
+    if (call.fn == Fn::CreateDevice && call.arg(Arg::device) == on(Device::Mouse)) {
       ++created;
     }
   }

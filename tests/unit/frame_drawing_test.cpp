@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/cube_renderer.h"
 #include "app/frame_clock.h"
 #include "app/main_window.h"
@@ -16,6 +18,7 @@
 
 namespace {
 
+using fake::Arg;
 using fake::Fn;
 
 bool samePoint(const Point3& a, const Point3& b) {
@@ -46,6 +49,18 @@ void expectQuadsShowTheCubiesAsTheyStand(const std::vector<Quad>& quads) {
   }
 }
 
+// gluLookAt got the eye, the origin and the up vector, each float widened
+// exactly to double.
+void expectLookAt(const fake::Call& lookAt, const Point3& eye, const Point3& up) {
+  const std::pair<Arg, float> expected[] = {
+      {Arg::eyeX, eye.x},   {Arg::eyeY, eye.y},   {Arg::eyeZ, eye.z},
+      {Arg::centerX, 0.0f}, {Arg::centerY, 0.0f}, {Arg::centerZ, 0.0f},
+      {Arg::upX, up.x},     {Arg::upY, up.y},     {Arg::upZ, up.z}};
+  for (const auto& [name, value] : expected) {
+    EXPECT_EQ(lookAt.real(name), static_cast<double>(value)) << fake::argName(name);
+  }
+}
+
 class FrameDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,7 +74,6 @@ class FrameDrawingTest : public ::testing::Test {
 
 TEST_F(FrameDrawingTest, PreparesClearsProjectsAndLooksThenDrawsAndPresents) {
   renderer->drawFrame();
-  const std::vector<fake::Call>& c = fake::calls();
   const std::vector<Fn> preparation = {Fn::glClear,        Fn::glViewport,     Fn::glMatrixMode,
                                        Fn::glLoadIdentity, Fn::gluPerspective, Fn::glMatrixMode,
                                        Fn::glLoadIdentity, Fn::glMatrixMode,   Fn::glLoadIdentity,
@@ -69,28 +83,35 @@ TEST_F(FrameDrawingTest, PreparesClearsProjectsAndLooksThenDrawsAndPresents) {
   EXPECT_EQ(std::vector<Fn>(all.begin(), all.begin() + 11), preparation);
   EXPECT_EQ(all[all.size() - 2], Fn::glEnd);
   EXPECT_EQ(all.back(), Fn::SwapBuffers);
-  EXPECT_EQ(c.back().i[0], fake::asInteger(fake::deviceContextHandle()));
+  EXPECT_EQ(fake::calls().back().arg(Arg::dc), fake::asInteger(fake::deviceContextHandle()));
   EXPECT_EQ(fake::count(Fn::glBegin), 1u);
 
-  EXPECT_EQ(c[0].i[0], GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const std::array<std::int64_t, 10> viewport = {0, 0, 800, 600};
-  EXPECT_EQ(c[1].i, viewport);
-  EXPECT_EQ(c[2].i[0], GL_PROJECTION);
-  const std::array<double, 9> perspective = {45.0, 800.0 / 600.0, 0.1, 1000.0};
-  EXPECT_EQ(c[4].d, perspective);
-  EXPECT_EQ(c[5].i[0], GL_MODELVIEW);
-  EXPECT_EQ(c[7].i[0], GL_MODELVIEW);
-  const std::array<double, 9> lookAt = {10, 10, 20, 0, 0, 0, 0, 1, 0};
-  EXPECT_EQ(c[9].d, lookAt);
+  const auto first = [](Fn fn) { return fake::callsOf(fn).at(0); };
+  EXPECT_EQ(first(Fn::glClear).arg(Arg::mask), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const fake::Call viewport = first(Fn::glViewport);
+  EXPECT_EQ(viewport.arg(Arg::x), 0);
+  EXPECT_EQ(viewport.arg(Arg::y), 0);
+  EXPECT_EQ(viewport.arg(Arg::width), 800);
+  EXPECT_EQ(viewport.arg(Arg::height), 600);
+  const std::vector<fake::Call> modes = fake::callsOf(Fn::glMatrixMode);
+  ASSERT_EQ(modes.size(), 3u);
+  EXPECT_EQ(modes[0].arg(Arg::mode), GL_PROJECTION);
+  EXPECT_EQ(modes[1].arg(Arg::mode), GL_MODELVIEW);
+  EXPECT_EQ(modes[2].arg(Arg::mode), GL_MODELVIEW);
+  const fake::Call perspective = first(Fn::gluPerspective);
+  EXPECT_EQ(perspective.real(Arg::fovy), 45.0);
+  EXPECT_EQ(perspective.real(Arg::aspect), 800.0 / 600.0);
+  EXPECT_EQ(perspective.real(Arg::zNear), 0.1);
+  EXPECT_EQ(perspective.real(Arg::zFar), 1000.0);
+  expectLookAt(first(Fn::gluLookAt), {10, 10, 20}, {0, 1, 0});
 }
 
 TEST_F(FrameDrawingTest, TheCameraIsHandedOverWidenedFromItsFloats) {
   cameraEye = {1.1f, -2.3f, 24.4f};
   cameraUp = {0.0f, 0.9950042f, -0.0998334f};
   renderer->drawFrame();
-  const fake::Call& lookAt = fake::calls()[static_cast<std::size_t>(fake::indexOf(Fn::gluLookAt))];
-  const std::array<double, 9> expected = {1.1f, -2.3f, 24.4f, 0, 0, 0, 0, 0.9950042f, -0.0998334f};
-  EXPECT_EQ(lookAt.d, expected);
+  expectLookAt(fake::callsOf(Fn::gluLookAt).at(0), {1.1f, -2.3f, 24.4f},
+               {0.0f, 0.9950042f, -0.0998334f});
 }
 
 TEST_F(FrameDrawingTest, SendsEveryFaceOfEveryListedCubieInTableOrder) {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using fake::Arg;
 using fake::Fn;
 
 class FrameLoopTest : public ::testing::Test {
@@ -62,11 +63,11 @@ TEST_P(QueuedMessagesTest, EachTakesOneIterationBeforeTheNextFrame) {
   for (unsigned m = 0; m < n; ++m) {
     ASSERT_EQ(c[k].fn, Fn::PeekMessageA);
     EXPECT_EQ(c[k].result, TRUE);
-    EXPECT_EQ(c[k].i[4], WM_USER + m);
+    EXPECT_EQ(c[k].arg(Arg::message), WM_USER + m);
     EXPECT_EQ(c[k + 1].fn, Fn::TranslateMessage);
     EXPECT_EQ(c[k + 2].fn, Fn::DispatchMessageA);
     EXPECT_EQ(c[k + 3].fn, Fn::DefWindowProcA);
-    EXPECT_EQ(c[k + 3].i[1], WM_USER + m);
+    EXPECT_EQ(c[k + 3].arg(Arg::message), WM_USER + m);
     k += 4;
   }
   ASSERT_EQ(c[k].fn, Fn::PeekMessageA);
@@ -99,13 +100,42 @@ TEST_F(FrameLoopTest, AFrameDrawsThenTicksTheClock) {
   }
 }
 
+// Every peek looks at the thread's whole queue (any window, any message) and
+// takes the message out.
+TEST_F(FrameLoopTest, EveryPeekIsForAnyWindowAndRemoves) {
+  fake::queueMessage(WM_USER);
+  fake::queueMessage(WM_CLOSE, 2);
+  ASSERT_EQ(runWinMain(), 0);
+  const std::vector<fake::Call> peeks = fake::callsOf(Fn::PeekMessageA);
+  ASSERT_GE(peeks.size(), 5u);
+  for (const fake::Call& peek : peeks) {
+    EXPECT_EQ(peek.arg(Arg::window), 0);
+    EXPECT_EQ(peek.arg(Arg::filterMin), 0);
+    EXPECT_EQ(peek.arg(Arg::filterMax), 0);
+    EXPECT_EQ(peek.arg(Arg::remove), PM_REMOVE);
+  }
+}
+
+// Without a performance counter the clock's start fails; the start-up goes on
+// regardless, sets the projection and runs its frames.
+TEST_F(FrameLoopTest, AClockThatCannotStartDoesNotStopTheProgram) {
+  fake::setFailing(Fn::QueryPerformanceFrequency);
+  fake::queueMessage(WM_CLOSE, 2);
+  EXPECT_EQ(runWinMain(), 0);
+  EXPECT_EQ(fake::count(Fn::SwapBuffers), 2u);
+  const std::ptrdiff_t start = fake::indexOf(Fn::QueryPerformanceFrequency);
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(fake::calls()[static_cast<std::size_t>(start) + 1].fn, Fn::glViewport)
+      << "the projection is set right after the clock's start";
+}
+
 TEST_F(FrameLoopTest, AFrameOrbitsTheCameraBeforeItDraws) {
   orbitRequest[OrbitRight] = 1;
   fake::queueMessage(WM_CLOSE, 1);
   ASSERT_EQ(runWinMain(), 0);
   const fake::Call& lookAt = fake::calls()[static_cast<std::size_t>(fake::indexOf(Fn::gluLookAt))];
-  EXPECT_NEAR(lookAt.d[0], 11.94671, 1e-5);
-  EXPECT_NEAR(lookAt.d[2], 18.90175, 1e-5);
+  EXPECT_NEAR(lookAt.real(Arg::eyeX), 11.94671, 1e-5);
+  EXPECT_NEAR(lookAt.real(Arg::eyeZ), 18.90175, 1e-5);
   EXPECT_EQ(orbitRequest[OrbitRight], 0);
 }
 
@@ -131,12 +161,12 @@ TEST_F(FrameLoopTest, ClosingTheWindowQuitsAndShutsDownInOrder) {
   ASSERT_EQ(tail.size(), close + expected.size());
   EXPECT_EQ(std::vector<Fn>(tail.begin() + static_cast<std::ptrdiff_t>(close), tail.end()),
             expected);
-  EXPECT_EQ(c[close].i[0], WM_CLOSE);
-  EXPECT_EQ(c[close + 1].i[0], 0);
-  EXPECT_EQ(c[close + 2].i[1], WM_CLOSE);
-  EXPECT_EQ(c[close + 3].i[0], 0);
-  EXPECT_EQ(c[close + 4].i[1], WM_DESTROY);
-  EXPECT_EQ(c[close + 5].i[4], WM_QUIT);
+  EXPECT_EQ(c[close].arg(Arg::message), WM_CLOSE);
+  EXPECT_EQ(c[close + 1].arg(Arg::exitCode), 0);
+  EXPECT_EQ(c[close + 2].arg(Arg::message), WM_CLOSE);
+  EXPECT_EQ(c[close + 3].arg(Arg::exitCode), 0);
+  EXPECT_EQ(c[close + 4].arg(Arg::message), WM_DESTROY);
+  EXPECT_EQ(c[close + 5].arg(Arg::message), WM_QUIT);
   EXPECT_EQ(fake::count(Fn::PostQuitMessage), 2u);
   EXPECT_TRUE(fake::state().windowDestroyed);
 
@@ -154,9 +184,10 @@ TEST_F(FrameLoopTest, ClosingTheWindowQuitsAndShutsDownInOrder) {
   }
   const std::vector<const void*> expectedOrder = {rendererObject, clockObject};
   EXPECT_EQ(deleted, expectedOrder);
-  EXPECT_EQ(c[contextReleased].i[0], static_cast<std::int64_t>(fake::Device::Keyboard));
-  EXPECT_EQ(c[contextReleased + 2].i[0], static_cast<std::int64_t>(fake::Device::Mouse));
-  EXPECT_EQ(c.back().i[0], static_cast<std::int64_t>(fake::Device::DirectInput));
+  EXPECT_EQ(c[contextReleased].arg(Arg::object), static_cast<std::int64_t>(fake::Device::Keyboard));
+  EXPECT_EQ(c[contextReleased + 2].arg(Arg::object),
+            static_cast<std::int64_t>(fake::Device::Mouse));
+  EXPECT_EQ(c.back().arg(Arg::object), static_cast<std::int64_t>(fake::Device::DirectInput));
   EXPECT_FALSE(fake::device(fake::Device::DirectInput).exists) << "everything released";
 }
 

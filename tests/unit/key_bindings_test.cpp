@@ -137,7 +137,9 @@ TEST_F(KeyBindingsTest, NothingIsSetWhileATurnRunsButTheKeyboardIsStillRead) {
   pollKeyboard();
   EXPECT_EQ(pendingCount(), 0);
   EXPECT_EQ(scrambleRequest, 0);
-  EXPECT_EQ(orbitRequest[OrbitUp], 0);
+  for (int direction = 0; direction < orbitDirectionCount; ++direction) {
+    EXPECT_EQ(orbitRequest[direction], 0) << "orbit direction " << direction;
+  }
   const std::vector<Fn> expected = {Fn::GetDeviceState, Fn::Acquire, Fn::GetDeviceState};
   EXPECT_EQ(fake::sequence(), expected);
   EXPECT_EQ(keyboardState[DIK_SPACE], 0x80);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "app/cube_renderer.h"
 #include "app/frame_clock.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using fake::Arg;
 using fake::Fn;
 
 class StartupTest : public ::testing::Test {
@@ -45,10 +47,10 @@ TEST_F(StartupTest, CreateMainWindowRunsItsStepsInOrder) {
   EXPECT_EQ(fake::sequence(), expected);
   ASSERT_EQ(fake::calls().size(), expected.size());
 
-  const std::vector<fake::Call>& c = fake::calls();
-  EXPECT_EQ(c[0].text[0], "(null)");
+  const auto first = [](Fn fn) { return fake::callsOf(fn).at(0); };
+  EXPECT_EQ(first(Fn::GetModuleHandleA).string(Arg::moduleName), "(null)");
   EXPECT_EQ(appInstance, fake::instanceHandle());
-  EXPECT_EQ(c[2].i[0], FALSE);
+  EXPECT_EQ(first(Fn::ShowCursor).arg(Arg::show), FALSE);
 
   const WNDCLASSA& wc = fake::state().registeredClass;
   EXPECT_EQ(fake::state().registeredClassName, "c");
@@ -62,13 +64,23 @@ TEST_F(StartupTest, CreateMainWindowRunsItsStepsInOrder) {
   EXPECT_EQ(wc.hbrBackground, nullptr);
   EXPECT_EQ(wc.lpszMenuName, nullptr);
 
-  // exStyle, style, x, y, width, height, parent, menu, instance, param
-  const fake::Call& create = c[3];
-  EXPECT_EQ(create.text[0], "c");
-  EXPECT_EQ(create.text[1], "Veltrix ou cube hongrois");
-  const std::array<std::int64_t, 10> createArgs = {
-      0, WS_OVERLAPPED, 0, 0, 800, 600, 0, 0, fake::asInteger(fake::instanceHandle()), 0};
-  EXPECT_EQ(create.i, createArgs);
+  const fake::Call create = first(Fn::CreateWindowExA);
+  EXPECT_EQ(create.string(Arg::className), "c");
+  EXPECT_EQ(create.string(Arg::windowName), "Veltrix ou cube hongrois");
+  const std::pair<Arg, std::int64_t> createArgs[] = {
+      {Arg::exStyle, 0},
+      {Arg::style, WS_OVERLAPPED},
+      {Arg::x, 0},
+      {Arg::y, 0},
+      {Arg::width, 800},
+      {Arg::height, 600},
+      {Arg::parent, 0},
+      {Arg::menu, 0},
+      {Arg::instance, fake::asInteger(fake::instanceHandle())},
+      {Arg::param, 0}};
+  for (const auto& [name, value] : createArgs) {
+    EXPECT_EQ(create.arg(name), value) << fake::argName(name);
+  }
   EXPECT_EQ(mainWindow, fake::windowHandle());
   EXPECT_EQ(windowDC, fake::deviceContextHandle());
 
@@ -86,29 +98,32 @@ TEST_F(StartupTest, CreateMainWindowRunsItsStepsInOrder) {
   const PIXELFORMATDESCRIPTOR zero{};
   EXPECT_EQ(std::memcmp(&rest, &zero, sizeof zero), 0) << "every other field is 0";
 
-  EXPECT_EQ(c[6].i[1], 7) << "SetPixelFormat gets the chosen index";
+  EXPECT_EQ(first(Fn::SetPixelFormat).arg(Arg::format), 7)
+      << "SetPixelFormat gets the chosen index";
   EXPECT_EQ(renderer->pixelFormatIndex, 7);
   EXPECT_EQ(renderer->renderingContext, fake::renderingContextHandle());
-  EXPECT_EQ(c[8].i[0], fake::asInteger(fake::deviceContextHandle()));
-  EXPECT_EQ(c[8].i[1], fake::asInteger(fake::renderingContextHandle()));
-  EXPECT_EQ(c[9].i[1], SW_SHOWNORMAL);
+  const fake::Call makeCurrent = first(Fn::wglMakeCurrent);
+  EXPECT_EQ(makeCurrent.arg(Arg::dc), fake::asInteger(fake::deviceContextHandle()));
+  EXPECT_EQ(makeCurrent.arg(Arg::context), fake::asInteger(fake::renderingContextHandle()));
+  EXPECT_EQ(first(Fn::ShowWindow).arg(Arg::showCommand), SW_SHOWNORMAL);
 
-  const std::int64_t sceneArgs[][2] = {{GL_LEQUAL, 0},
-                                       {0, 0},
-                                       {GL_DEPTH_TEST, 0},
-                                       {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
-                                       {GL_POINT_SMOOTH_HINT, GL_NICEST},
-                                       {GL_BACK, 0},
-                                       {GL_CCW, 0},
-                                       {GL_CULL_FACE, 0}};
-  for (int k = 0; k < 8; ++k) {
-    EXPECT_EQ(c[10 + k].i[0], sceneArgs[k][0]) << fake::fnName(c[10 + k].fn);
-    EXPECT_EQ(c[10 + k].i[1], sceneArgs[k][1]) << fake::fnName(c[10 + k].fn);
-  }
-  EXPECT_EQ(c[11].d[0], 1.0);
+  // initScene's fixed state, in the order of the sequence above.
+  EXPECT_EQ(first(Fn::glDepthFunc).arg(Arg::function), GL_LEQUAL);
+  EXPECT_EQ(first(Fn::glClearDepth).real(Arg::depth), 1.0);
+  const std::vector<fake::Call> enables = fake::callsOf(Fn::glEnable);
+  EXPECT_EQ(enables.at(0).arg(Arg::capability), GL_DEPTH_TEST);
+  EXPECT_EQ(enables.at(1).arg(Arg::capability), GL_CULL_FACE);
+  const std::vector<fake::Call> hints = fake::callsOf(Fn::glHint);
+  EXPECT_EQ(hints.at(0).arg(Arg::target), GL_PERSPECTIVE_CORRECTION_HINT);
+  EXPECT_EQ(hints.at(0).arg(Arg::mode), GL_NICEST);
+  EXPECT_EQ(hints.at(1).arg(Arg::target), GL_POINT_SMOOTH_HINT);
+  EXPECT_EQ(hints.at(1).arg(Arg::mode), GL_NICEST);
+  EXPECT_EQ(first(Fn::glCullFace).arg(Arg::mode), GL_BACK);
+  EXPECT_EQ(first(Fn::glFrontFace).arg(Arg::mode), GL_CCW);
 
-  EXPECT_EQ(c[20].i[2], 800);
-  EXPECT_EQ(c[20].i[3], 600);
+  const fake::Call viewport = first(Fn::glViewport);
+  EXPECT_EQ(viewport.arg(Arg::width), 800);
+  EXPECT_EQ(viewport.arg(Arg::height), 600);
 
   // The scene: camera start values, the cubies and the reference quads built.
   EXPECT_EQ(cameraEye.x, 10.0f);
@@ -141,25 +156,26 @@ TEST_P(ContextFailureTest, ShowsOneBoxAndEndsWithStatusMinusOne) {
   ASSERT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exitStatus, 255);
   EXPECT_TRUE(outcome.exitHandlersRan);
-  std::vector<ChildCall> boxes;
-  for (const ChildCall& call : outcome.calls) {
-    if (call.fn == "MessageBoxA") {
+  std::vector<fake::Call> boxes;
+  for (const fake::Call& call : outcome.calls) {
+    if (call.fn == Fn::MessageBoxA) {
       boxes.push_back(call);
     }
   }
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text0, f.text);
-  EXPECT_EQ(boxes[0].text1, "Erreur.");
-  EXPECT_EQ(boxes[0].i0, fake::asInteger(fake::windowHandle())) << "owned by the main window";
-  EXPECT_EQ(boxes[0].i1, MB_ICONERROR | MB_OK);
+  EXPECT_EQ(boxes[0].string(Arg::text), f.text);
+  EXPECT_EQ(boxes[0].string(Arg::caption), "Erreur.");
+  EXPECT_EQ(boxes[0].arg(Arg::owner), fake::asInteger(fake::windowHandle()))
+      << "owned by the main window";
+  EXPECT_EQ(boxes[0].arg(Arg::type), MB_ICONERROR | MB_OK);
 
   // The box is the last thing the program does: WindowFromDC names its owner
   // right before it, after the call that failed.
   ASSERT_GE(outcome.calls.size(), 3u);
   const std::size_t n = outcome.calls.size();
-  EXPECT_EQ(outcome.calls[n - 1].fn, "MessageBoxA");
-  EXPECT_EQ(outcome.calls[n - 2].fn, "WindowFromDC");
-  EXPECT_EQ(outcome.calls[n - 3].fn, fake::fnName(f.lastBeforeTheBox));
+  EXPECT_EQ(outcome.calls[n - 1].fn, Fn::MessageBoxA);
+  EXPECT_EQ(outcome.calls[n - 2].fn, Fn::WindowFromDC);
+  EXPECT_EQ(outcome.calls[n - 3].fn, f.lastBeforeTheBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +194,7 @@ TEST_F(StartupTest, TheThirdTextIsWindows1252) {
   fake::setFailing(Fn::wglCreateContext);
   const ChildOutcome outcome = runInChild([] { WinMain(nullptr, nullptr, nullptr, 0); });
   ASSERT_FALSE(outcome.calls.empty());
-  const std::string& text = outcome.calls.back().text0;
+  const std::string& text = outcome.calls.back().string(Arg::text);
   ASSERT_EQ(text.size(), 40u);
   EXPECT_EQ(static_cast<unsigned char>(text[16]), 0xE9);
 }
@@ -207,6 +223,22 @@ INSTANTIATE_TEST_SUITE_P(Failures, WindowFailureTest,
                                            WindowFailure{"classRegistration", Fn::RegisterClassA}),
                          CaseName());
 
+// Making the context current is not checked, neither when it is made nor
+// when it is released: the renderer goes on as if it had worked.
+TEST_F(StartupTest, AContextThatCannotBeMadeCurrentIsStillMadeAndReleased) {
+  fake::setFailing(Fn::wglMakeCurrent);
+  windowDC = fake::deviceContextHandle();
+  CubeRenderer context;
+  EXPECT_TRUE(context.createContext());
+  EXPECT_EQ(context.renderingContext, fake::renderingContextHandle());
+  EXPECT_EQ(fake::count(Fn::MessageBoxA), 0u);
+  context.destroyContext();
+  EXPECT_EQ(fake::count(Fn::wglMakeCurrent), 2u);
+  EXPECT_EQ(fake::count(Fn::wglDeleteContext), 1u);
+  EXPECT_FALSE(fake::state().contextExists);
+  EXPECT_EQ(context.renderingContext, nullptr);
+}
+
 TEST_F(StartupTest, DestroyingTheContextTwiceReleasesItOnce) {
   ASSERT_TRUE(createMainWindow());
   fake::clearCalls();
@@ -214,8 +246,8 @@ TEST_F(StartupTest, DestroyingTheContextTwiceReleasesItOnce) {
   renderer->destroyContext();
   const std::vector<Fn> expected = {Fn::wglMakeCurrent, Fn::wglDeleteContext};
   EXPECT_EQ(fake::sequence(), expected);
-  EXPECT_EQ(fake::calls()[0].i[0], 0);
-  EXPECT_EQ(fake::calls()[0].i[1], 0);
+  EXPECT_EQ(fake::calls()[0].arg(Arg::dc), 0);
+  EXPECT_EQ(fake::calls()[0].arg(Arg::context), 0);
   EXPECT_EQ(renderer->renderingContext, nullptr);
 }
 

@@ -24,16 +24,33 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
-// Runs among the exit-time handlers of the child: sends the call log up.
+// Runs among the exit-time handlers of the child: sends the call log up, one
+// call a line: the function, its integer arguments, its strings and its
+// result, separated by tabs.
 void sendLogToParent() {
   std::string out = "handlers-ran\n";
   for (const fake::Call& call : fake::calls()) {
     out += fake::fnName(call.fn);
-    out += '\t' + std::to_string(call.i[0]) + '\t' + std::to_string(call.i[1]) + '\t' +
-           call.text[0] + '\t' + call.text[1] + '\n';
+    for (const std::int64_t value : call.i) {
+      out += '\t' + std::to_string(value);
+    }
+    for (const std::string& text : call.text) {
+      out += '\t' + text;
+    }
+    out += '\t' + std::to_string(call.result) + '\n';
   }
   writeAll(childPipe, out);
   close(childPipe);
+}
+
+fake::Fn fnNamed(const std::string& name) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(fake::Fn::Count); ++k) {
+    if (name == fake::fnName(static_cast<fake::Fn>(k))) {
+      return static_cast<fake::Fn>(k);
+    }
+  }
+  ADD_FAILURE() << "the child recorded an unknown function " << name;
+  return fake::Fn::Count;
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {
@@ -85,9 +102,21 @@ ChildOutcome runInChild(void (*body)()) {
       outcome.exitHandlersRan = true;
     } else if (!line.empty()) {
       const std::vector<std::string> f = split(line, '\t');
-      if (f.size() == 5) {
-        outcome.calls.push_back({f[0], std::stoll(f[1]), std::stoll(f[2]), f[3], f[4]});
+      fake::Call call{fnNamed(f[0]), {}, {}, {}, 0};
+      const std::size_t fields = 1 + call.i.size() + call.text.size() + 1;
+      if (f.size() != fields) {
+        ADD_FAILURE() << "a call line of the child has " << f.size() << " fields: " << line;
+        continue;
       }
+      std::size_t k = 1;
+      for (std::int64_t& value : call.i) {
+        value = std::stoll(f[k++]);
+      }
+      for (std::string& text : call.text) {
+        text = f[k++];
+      }
+      call.result = std::stoll(f[k]);
+      outcome.calls.push_back(call);
     }
   }
   return outcome;
@@ -100,7 +129,7 @@ std::vector<Quad> recordedQuads() {
   for (const fake::Call& call : fake::calls()) {
     switch (call.fn) {
       case fake::Fn::glBegin:
-        EXPECT_EQ(call.i[0], GL_QUADS);
+        EXPECT_EQ(call.arg(fake::Arg::mode), GL_QUADS);
         inside = true;
         break;
       case fake::Fn::glEnd:
@@ -110,9 +139,9 @@ std::vector<Quad> recordedQuads() {
       case fake::Fn::glColor3f:
         EXPECT_TRUE(inside);
         EXPECT_EQ(vertexCount, 4) << "a colour came before a quad was complete";
-        quads.push_back({static_cast<float>(call.d[0]),
-                         static_cast<float>(call.d[1]),
-                         static_cast<float>(call.d[2]),
+        quads.push_back({static_cast<float>(call.real(fake::Arg::red)),
+                         static_cast<float>(call.real(fake::Arg::green)),
+                         static_cast<float>(call.real(fake::Arg::blue)),
                          {}});
         vertexCount = 0;
         break;
@@ -120,9 +149,9 @@ std::vector<Quad> recordedQuads() {
         EXPECT_TRUE(inside);
         EXPECT_LT(vertexCount, 4) << "a quad has more than four corners";
         if (!quads.empty() && vertexCount < 4) {
-          quads.back().corners[vertexCount] = {static_cast<float>(call.d[0]),
-                                               static_cast<float>(call.d[1]),
-                                               static_cast<float>(call.d[2])};
+          quads.back().corners[vertexCount] = {static_cast<float>(call.real(fake::Arg::x)),
+                                               static_cast<float>(call.real(fake::Arg::y)),
+                                               static_cast<float>(call.real(fake::Arg::z))};
         }
         ++vertexCount;
         break;
@@ -202,22 +231,14 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
 #include "view/camera.h"
 #include "view/facing_side.h"
 
-SliceTable* const allSliceTables[10] = {
-    &topSlice,  &bottomSlice,  &frontSlice,           &backSlice,    &rightSlice,
-    &leftSlice, &middleXSlice, &middleXSliceReversed, &middleZSlice, &middleZSliceReversed};
-const char* const sliceTableNames[10] = {
+const char* const sliceTableNames[sliceTableCount] = {
     "topSlice",  "bottomSlice",  "frontSlice",           "backSlice",    "rightSlice",
     "leftSlice", "middleXSlice", "middleXSliceReversed", "middleZSlice", "middleZSliceReversed"};
 
 void restoreStartState() {
-  const SliceTable solved[10] = {
-      {0, 1, 2, 3, 4, 5, 6, 7, 8},       {18, 19, 20, 21, 22, 23, 24, 25, 26},
-      {6, 7, 8, 15, 16, 17, 24, 25, 26}, {2, 1, 0, 11, 10, 9, 20, 19, 18},
-      {8, 5, 2, 17, 14, 11, 26, 23, 20}, {0, 3, 6, 9, 12, 15, 18, 21, 24},
-      {1, 4, 7, 10, 13, 16, 19, 22, 25}, {7, 4, 1, 16, 13, 10, 25, 22, 19},
-      {3, 4, 5, 12, 13, 14, 21, 22, 23}, {5, 4, 3, 14, 13, 12, 23, 22, 21}};
-  for (int t = 0; t < 10; ++t) {
-    *allSliceTables[t] = solved[t];
+  // The tables start from the cells that their entries stand for.
+  for (int t = 0; t < sliceTableCount; ++t) {
+    *sliceTables[t] = sliceTableCells[t];
   }
   buildCubies();
   turnStepAngle = 0.0f;
@@ -230,14 +251,14 @@ void restoreStartState() {
   for (std::uint8_t& request : orbitRequest) {
     request = 0;
   }
-  cameraUp = {0.0f, 1.0f, 0.0f};
+  cameraUp = cameraStartUp;
   facingSide = 0;
   facingSideStale = 0;
 }
 
 CubeSnapshot takeSnapshot() {
   CubeSnapshot s;
-  for (int t = 0; t < 10; ++t) {
+  for (int t = 0; t < sliceTableCount; ++t) {
     s.tables[t] = *allSliceTables[t];
   }
   std::memcpy(s.cubies, cubies, sizeof cubies);
@@ -245,14 +266,14 @@ CubeSnapshot takeSnapshot() {
 }
 
 void restoreSnapshot(const CubeSnapshot& s) {
-  for (int t = 0; t < 10; ++t) {
+  for (int t = 0; t < sliceTableCount; ++t) {
     *allSliceTables[t] = s.tables[t];
   }
   std::memcpy(cubies, s.cubies, sizeof cubies);
 }
 
 bool sameTables(const CubeSnapshot& a, const CubeSnapshot& b) {
-  for (int t = 0; t < 10; ++t) {
+  for (int t = 0; t < sliceTableCount; ++t) {
     if (a.tables[t] != b.tables[t]) {
       return false;
     }

@@ -14,20 +14,13 @@
 #include "platform/fake/fake_platform.h"
 #include "tests/support/case_name.h"
 
-// A call as a child process recorded it, for paths that end in exit().
-struct ChildCall {
-  std::string fn;
-  std::int64_t i0;
-  std::int64_t i1;
-  std::string text0;
-  std::string text1;
-};
-
 struct ChildOutcome {
   bool exited;           // ended through exit() or a return, not a signal
   int exitStatus;        // the status the parent saw (0-255)
   bool exitHandlersRan;  // the runtime's exit-time handlers ran
-  std::vector<ChildCall> calls;
+  // Every call the child made, with its integer and string arguments (the
+  // floating-point ones stay behind).
+  std::vector<fake::Call> calls;
 };
 
 // Runs `body` in a forked child on the current fake state and reports how the
@@ -66,14 +59,14 @@ void restoreStartState();
 // A copy of the cube state (the ten tables and the 27 cubies) for comparing a
 // state with another, and for putting one back.
 struct CubeSnapshot {
-  SliceTable tables[10];
+  SliceTable tables[sliceTableCount];
   Cubie cubies[cubieCount];
 };
 CubeSnapshot takeSnapshot();
 void restoreSnapshot(const CubeSnapshot& snapshot);
-// The ten tables in a fixed order, with their names for messages.
-extern SliceTable* const allSliceTables[10];
-extern const char* const sliceTableNames[10];
+// The ten tables in the program's order, with their names for messages.
+inline constexpr auto& allSliceTables = sliceTables;
+extern const char* const sliceTableNames[sliceTableCount];
 // Whether two snapshots hold the same tables and bit-identical vertices.
 bool sameTables(const CubeSnapshot& a, const CubeSnapshot& b);
 bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);
@@ -81,3 +74,10 @@ bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);
 // Deletes the renderer and the clock that a test's start-up made, if the
 // program did not, so that tests also run one after another in one process.
 void releaseShellObjects();
+
+namespace fake {
+// Recorded functions print by name in GoogleTest's messages.
+inline void PrintTo(Fn fn, std::ostream* out) {
+  *out << fnName(fn);
+}
+}  // namespace fake

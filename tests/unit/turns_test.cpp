@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <random>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "cube/cubies.h"
 #include "cube/turn_stage.h"
@@ -280,6 +284,162 @@ TEST_F(TurnsTest, AfterManyTurnsCubiesStillSitWhereTheTablesSay) {
     instantTurn(static_cast<TurnKind>(anyKind(random)));
   }
   expectCubiesSitWhereTheTablesSay();
+}
+
+// The rotation rule as the design writes it for each kind: both new values
+// in double precision from the stored floats, each rounded to single
+// precision once, on store; the coordinate along the axis not written.
+Point3 turnedByTheRule(TurnKind kind, const Point3& v, double c, double s) {
+  const double x = v.x, y = v.y, z = v.z;
+  switch (kind) {
+    case TurnTop:
+      return {static_cast<float>(x * c - z * s), v.y, static_cast<float>(x * s + z * c)};
+    case TurnBottom:
+      return {static_cast<float>(x * c + z * s), v.y, static_cast<float>(z * c - x * s)};
+    case TurnRight:
+    case TurnMiddleX:
+      return {v.x, static_cast<float>(y * c + z * s), static_cast<float>(z * c - y * s)};
+    case TurnLeft:
+    case TurnMiddleXInverse:
+      return {v.x, static_cast<float>(y * c - z * s), static_cast<float>(y * s + z * c)};
+    case TurnFront:
+    case TurnMiddleZInverse:
+      return {static_cast<float>(x * c + y * s), static_cast<float>(y * c - x * s), v.z};
+    case TurnBack:
+    case TurnMiddleZ:
+      return {static_cast<float>(x * c - y * s), static_cast<float>(x * s + y * c), v.z};
+  }
+  return v;
+}
+
+// Whether a cubie lies in the kind's slab, judged from where its corners are:
+// the slab's side of the puzzle along the kind's axis, or its middle.
+bool liesInSlab(TurnKind kind, const Point3 (&corners)[8]) {
+  double cx = 0, cy = 0, cz = 0;
+  for (const Point3& v : corners) {
+    cx += v.x / 8.0;
+    cy += v.y / 8.0;
+    cz += v.z / 8.0;
+  }
+  switch (kind) {
+    case TurnTop:
+      return cy > 1.0;
+    case TurnBottom:
+      return cy < -1.0;
+    case TurnRight:
+      return cx > 1.0;
+    case TurnLeft:
+      return cx < -1.0;
+    case TurnFront:
+      return cz > 1.0;
+    case TurnBack:
+      return cz < -1.0;
+    case TurnMiddleX:
+    case TurnMiddleXInverse:
+      return std::fabs(cx) < 1.0;
+    case TurnMiddleZ:
+    case TurnMiddleZInverse:
+      return std::fabs(cz) < 1.0;
+  }
+  return false;
+}
+
+double doubleFromBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+float floatFromBits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The corners of all 27 cubies, turned by the rule alone, to hold the
+// program's cube state against.
+struct CornerModel {
+  Point3 corners[cubieCount][8];
+
+  void turn(TurnKind kind, double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (auto& cubie : corners) {
+      if (liesInSlab(kind, cubie)) {
+        for (Point3& v : cubie) {
+          v = turnedByTheRule(kind, v, c, s);
+        }
+      }
+    }
+  }
+
+  // The first corner where the program's cubies differ from the model, bit
+  // for bit, as a message; empty when they all agree.
+  std::string firstDifference() const {
+    for (int id = 0; id < cubieCount; ++id) {
+      for (int k = 0; k < 8; ++k) {
+        const Point3& is = cubies[id].vertices[k];
+        const Point3& rule = corners[id][k];
+        if (!sameFloat(is.x, rule.x) || !sameFloat(is.y, rule.y) || !sameFloat(is.z, rule.z)) {
+          std::ostringstream out;
+          out << std::setprecision(9) << "cubie " << id << " corner " << k << " is (" << is.x
+              << ", " << is.y << ", " << is.z << "), the rule gives (" << rule.x << ", " << rule.y
+              << ", " << rule.z << ")";
+          return out.str();
+        }
+      }
+    }
+    return {};
+  }
+};
+
+// Every corner of every cubie, after instant and animated turns of every
+// kind, holds exactly the value that the rule gives: a rotation in single
+// precision, or a snap back to the grid when a turn completes, would each
+// change some of them by a unit in the last place or more.
+TEST_F(TurnsTest, EveryCornerTurnsByTheRuleBitForBit) {
+  const double quarter = doubleFromBits(0x3FF921FB60000000);  // the instant turn's angle
+  const double step = floatFromBits(0x3E20D97C);              // each animated frame's angle
+  CornerModel model;
+  std::set<std::uint32_t> gridValues;  // every coordinate of the solved puzzle
+  for (int id = 0; id < cubieCount; ++id) {
+    std::memcpy(model.corners[id], cubies[id].vertices, sizeof model.corners[id]);
+    for (const Point3& v : cubies[id].vertices) {
+      gridValues.insert({floatBits(v.x), floatBits(v.y), floatBits(v.z)});
+    }
+  }
+
+  bool offTheGrid = false;
+  for (int n = 0; n < 120; ++n) {
+    // Every kind animated once from the solved puzzle, then a mixed sequence.
+    const auto kind = static_cast<TurnKind>(n < turnKindCount ? n : (7 * n + n / 10) % 10);
+    const bool animated = n < turnKindCount || n % 4 == 0;
+    if (animated) {
+      turnRequest[kind] = 1;
+      for (int frame = 0; frame < 11; ++frame) {
+        runTurnStage();
+      }
+      ASSERT_EQ(turnRequest[kind], 0) << "the turn has completed";
+      for (int frame = 0; frame < 11; ++frame) {
+        model.turn(kind, frame == 0 ? 0.0 : step);
+      }
+    } else {
+      instantTurn(kind);
+      model.turn(kind, quarter);
+    }
+    const std::string difference = model.firstDifference();
+    ASSERT_EQ(difference, "") << "after turn " << n << " (kind " << kind << ", "
+                              << (animated ? "animated" : "instant") << ")";
+    for (int id = 0; id < cubieCount; ++id) {
+      for (const Point3& v : cubies[id].vertices) {
+        for (const float coordinate : {v.x, v.y, v.z}) {
+          offTheGrid = offTheGrid || gridValues.count(floatBits(coordinate)) == 0;
+        }
+      }
+    }
+  }
+  // The rule's own rounding leaves corners off the values of the solved
+  // puzzle, so a snap back to the grid cannot agree with it.
+  EXPECT_TRUE(offTheGrid);
 }
 
 TEST_F(TurnsTest, CompletingATurnPutsTheAnimationBackToIdleAndClearsOnlyItsRequest) {

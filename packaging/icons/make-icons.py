@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Makes the application icons: the solved puzzle as the program's first frame
+shows it, seen from the start camera.
+
+    packaging/icons/make-icons.py [OUTPUT_DIR]
+
+writes OUTPUT_DIR/hicolor/scalable/apps/ID.svg and, rasterised from it with
+rsvg-convert, OUTPUT_DIR/hicolor/NxN/apps/ID.png for each size below (by
+default OUTPUT_DIR is this script's folder, where the committed icons live).
+
+The picture is worked out from the program's own view, not drawn by hand: the
+camera looks from the eye (10, 10, 20) at the origin with y up, through a
+45-degree vertical perspective of aspect 800 / 600. The puzzle spans -3.1 to
+3.1 on each axis, its cubies 2.0 wide with gaps of 0.1. From that eye the
+program shows the red front (+z), the white top (+y) and the green right (+x);
+the gaps between the stickers and the puzzle's outline show black, the colour
+of the cubies' inner faces and of the cleared window. Each sticker is the
+projection of one cubie face's four corners; the outline is the convex hull of
+the puzzle's eight corners. The picture is scaled to fill the icon's square
+with a small margin; round the outline runs a thin black rim, as the black
+window round the puzzle gives it, and the rest of the square is transparent.
+"""
+
+import math
+import os
+import subprocess
+import sys
+
+ICON_ID = "org.veltrix.Veltrix"
+PNG_SIZES = (16, 32, 48, 64, 128, 256)
+
+EYE = (10.0, 10.0, 20.0)
+UP = (0.0, 1.0, 0.0)
+FIELD_OF_VIEW_DEGREES = 45.0
+WINDOW_WIDTH = 800.0
+WINDOW_HEIGHT = 600.0
+
+# The cubies' extents along each axis, lowest first; the cell centres lie at
+# -2.1, 0 and 2.1.
+EXTENTS = ((-3.1, -1.1), (-1.0, 1.0), (1.1, 3.1))
+OUTER = 3.1
+
+# The three sides in view: the fixed coordinate of the side, and the axes that
+# its stickers span. Colours as the program draws them (no lighting).
+SIDES = (
+    ("front", "#ff0000", 2, OUTER, (0, 1)),  # red, z = 3.1
+    ("top", "#ffffff", 1, OUTER, (0, 2)),  # white, y = 3.1
+    ("right", "#00ff00", 0, OUTER, (2, 1)),  # green, x = 3.1
+)
+GAP_COLOUR = "#000000"
+
+VIEW_SIZE = 256.0  # the SVG's own units, one per pixel of the largest PNG
+MARGIN = 8.0
+# A black rim round the outline, as the program's black window gives it, so
+# that the white top still stands out on a light desktop.
+OUTLINE_WIDTH = 6.0
+
+
+def minus(a, b):
+    return tuple(p - q for p, q in zip(a, b))
+
+
+def dot(a, b):
+    return sum(p * q for p, q in zip(a, b))
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def normalised(v):
+    length = math.sqrt(dot(v, v))
+    return tuple(p / length for p in v)
+
+
+# The look-at frame: forward toward the origin, side to the viewer's right.
+FORWARD = normalised(minus((0.0, 0.0, 0.0), EYE))
+SIDE = normalised(cross(FORWARD, UP))
+CAMERA_UP = cross(SIDE, FORWARD)
+FOCAL = 1.0 / math.tan(math.radians(FIELD_OF_VIEW_DEGREES) / 2.0)
+
+
+def project(point):
+    """Where the program's window shows a world point, in pixels from its
+    top-left corner: the perspective divide, then the 800 x 600 viewport."""
+    offset = minus(point, EYE)
+    depth = dot(FORWARD, offset)
+    ndc_x = FOCAL / (WINDOW_WIDTH / WINDOW_HEIGHT) * dot(SIDE, offset) / depth
+    ndc_y = FOCAL * dot(CAMERA_UP, offset) / depth
+    return ((ndc_x + 1.0) / 2.0 * WINDOW_WIDTH, (1.0 - ndc_y) / 2.0 * WINDOW_HEIGHT)
+
+
+def convex_hull(points):
+    """Andrew's monotone chain; the hull's corners in order."""
+    points = sorted(set(points))
+
+    def half(sequence):
+        chain = []
+        for p in sequence:
+            while len(chain) >= 2:
+                a, b = chain[-2], chain[-1]
+                if (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]) > 0:
+                    break
+                chain.pop()
+            chain.append(p)
+        return chain[:-1]
+
+    return half(points) + half(reversed(points))
+
+
+def sticker_corners(axis, level, spans, low_high_u, low_high_v):
+    """The four corners of one sticker, in the world, going round it."""
+    corners = []
+    for u, v in ((0, 0), (1, 0), (1, 1), (0, 1)):
+        point = [0.0, 0.0, 0.0]
+        point[axis] = level
+        point[spans[0]] = low_high_u[u]
+        point[spans[1]] = low_high_v[v]
+        corners.append(tuple(point))
+    return corners
+
+
+def make_svg():
+    outline = convex_hull(
+        [project((x, y, z)) for x in (-OUTER, OUTER) for y in (-OUTER, OUTER) for z in (-OUTER, OUTER)]
+    )
+    stickers = []
+    for name, colour, axis, level, spans in SIDES:
+        for u_extent in EXTENTS:
+            for v_extent in EXTENTS:
+                corners = sticker_corners(axis, level, spans, u_extent, v_extent)
+                stickers.append((name, colour, [project(c) for c in corners]))
+
+    left = min(p[0] for p in outline)
+    right = max(p[0] for p in outline)
+    top = min(p[1] for p in outline)
+    bottom = max(p[1] for p in outline)
+    scale = (VIEW_SIZE - 2.0 * MARGIN) / max(right - left, bottom - top)
+    shift_x = VIEW_SIZE / 2.0 - scale * (left + right) / 2.0
+    shift_y = VIEW_SIZE / 2.0 - scale * (top + bottom) / 2.0
+
+    def path(points):
+        return " ".join(f"{scale * x + shift_x:.2f},{scale * y + shift_y:.2f}" for x, y in points)
+
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">',
+        "  <title>Veltrix</title>",
+        f'  <polygon id="gaps" fill="{GAP_COLOUR}" stroke="{GAP_COLOUR}" stroke-width="{OUTLINE_WIDTH}"'
+        f' stroke-linejoin="round" points="{path(outline)}"/>',
+    ]
+    for name in (side[0] for side in SIDES):
+        colour = next(side[1] for side in SIDES if side[0] == name)
+        lines.append(f'  <g id="{name}" fill="{colour}">')
+        for _, _, points in (s for s in stickers if s[0] == name):
+            lines.append(f'    <polygon points="{path(points)}"/>')
+        lines.append("  </g>")
+    lines.append("</svg>")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    output = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    scalable = os.path.join(output, "hicolor", "scalable", "apps")
+    os.makedirs(scalable, exist_ok=True)
+    svg_path = os.path.join(scalable, ICON_ID + ".svg")
+    with open(svg_path, "w", encoding="utf-8") as svg:
+        svg.write(make_svg())
+    for size in PNG_SIZES:
+        folder = os.path.join(output, "hicolor", f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        png_path = os.path.join(folder, ICON_ID + ".png")
+        try:
+            subprocess.run(
+                ["rsvg-convert", "--width", str(size), "--height", str(size), "--output", png_path, svg_path],
+                check=True,
+            )
+        except FileNotFoundError:
+            sys.exit("make-icons: rsvg-convert is missing (Debian package librsvg2-bin)")
+    print(f"make-icons: wrote the icons in {os.path.join(output, 'hicolor')}")
+
+
+if __name__ == "__main__":
+    main()

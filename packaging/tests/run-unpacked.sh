@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Unpacks the package made by make-package.sh in PACKAGE_DIR into a temporary
+# folder, as dpkg would lay it out, starts the unpacked program on a private
+# X server, waits for its window to draw, closes it as a window manager does
+# and expects the program to end by itself with status 0.
+#   run-unpacked.sh PACKAGE_DIR PROGRAM WINDOW_TOOL SOURCE_DIR
+# PROGRAM is the program's path in the package (usr/games/veltrix).
+set -euo pipefail
+package_dir="$1"
+program_path="$2"
+tool="$3"
+source_dir="$4"
+# shellcheck source=packaging/tests/package-file.sh
+source "$(dirname "${BASH_SOURCE[0]}")/package-file.sh"
+# shellcheck source=tools/xvfb.sh
+source "$source_dir/tools/xvfb.sh"
+package_file "$package_dir"
+
+work="$(mktemp -d)"
+program_pid=""
+cleanup() {
+  if [[ -n "$program_pid" ]]; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+dpkg-deb -x "$DEB" "$work/root"
+program="$work/root/$program_path"
+if [[ ! -x "$program" ]]; then
+  echo "the package has no program at /$program_path" >&2
+  exit 1
+fi
+
+# -noreset keeps the server's state between the tool's connections.
+start_xvfb "$work" -noreset
+"$program" &
+program_pid=$!
+"$tool" wait-drawn
+"$tool" close
+
+# Generous beside the few frames a close takes, for a loaded machine.
+for _ in $(seq 500); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.02
+done
+if kill -0 "$program_pid" 2>/dev/null; then
+  echo "the unpacked program did not end within 10 s of the close request" >&2
+  exit 1
+fi
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+if [[ "$status" -ne 0 ]]; then
+  echo "the unpacked program ended with status $status" >&2
+  exit 1
+fi
+echo "the unpacked program showed its window and closed with status 0"

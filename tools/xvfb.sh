@@ -1,0 +1,47 @@
+# A private X server for the scripts that need one: source this file, then
+#   start_xvfb WORKDIR [XVFB_ARGUMENTS...]
+# starts Xvfb with one 1024x768x24 screen on the first free display, reachable
+# only through its local socket, waits until it accepts clients and exports
+# DISPLAY. XVFB_PID is its process; stop_xvfb ends it and waits for it (call
+# it from the script's own EXIT trap). On failure it says why on stderr, with
+# the server's log, and returns 1.
+
+XVFB_PID=""
+
+start_xvfb() {
+  local work="$1"
+  shift
+  # The server writes the display's number, with a newline, once it accepts
+  # connections.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" \
+    3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local _
+  for _ in $(seq 200); do
+    [[ "$(wc -l <"$work/xvfb.display")" -ge 1 ]] && break
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+      echo "Xvfb ended before it took a display:" >&2
+      cat "$work/xvfb.log" >&2
+      XVFB_PID=""
+      return 1
+    fi
+    sleep 0.05
+  done
+  if [[ "$(wc -l <"$work/xvfb.display")" -lt 1 ]]; then
+    echo "Xvfb took no display within 10 s" >&2
+    return 1
+  fi
+  DISPLAY=":$(head -n 1 "$work/xvfb.display")"
+  export DISPLAY
+  # The desktop session's choices of video driver must not steer SDL away
+  # from this server.
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+stop_xvfb() {
+  if [[ -n "$XVFB_PID" ]]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  fi
+}
