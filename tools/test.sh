@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit
 # tests and the end-to-end tests of the real program in its own X server, then
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# both again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
