@@ -49,11 +49,12 @@ bool samePicture(const Picture& a, const Picture& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout) {
+std::optional<Picture> waitUntil(XConnection& x, const std::function<bool(const Picture&)>& done,
+                                 Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     Picture now = capturePuzzle(x);
-    if (!samePicture(now, before)) {
+    if (done(now)) {
       return now;
     }
     std::this_thread::sleep_for(kPollInterval);
@@ -61,20 +62,16 @@ std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Mill
   return std::nullopt;
 }
 
+std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout) {
+  return waitUntil(
+      x, [&before](const Picture& now) { return !samePicture(now, before); }, timeout);
+}
+
 std::optional<Picture> pressUntil(XConnection& x, KeySym keysym,
                                   const std::function<bool(const Picture&)>& done,
                                   Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  std::optional<Picture> result;
   x.pressKey(keysym);
-  while (Clock::now() < deadline) {
-    Picture now = capturePuzzle(x);
-    if (done(now)) {
-      result = std::move(now);
-      break;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
+  std::optional<Picture> result = waitUntil(x, done, timeout);
   x.releaseKey(keysym);
   return result;
 }

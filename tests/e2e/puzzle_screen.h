@@ -46,6 +46,10 @@ inline constexpr Milliseconds kWrongRestTime{1500};
 Picture capturePuzzle(XConnection& x);
 bool samePicture(const Picture& a, const Picture& b);
 
+// Polls until `done` holds for the picture; that picture, or nothing at
+// `timeout`.
+std::optional<Picture> waitUntil(XConnection& x, const std::function<bool(const Picture&)>& done,
+                                 Milliseconds timeout);
 // Polls until the picture differs from `before`; the first differing one.
 std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout);
 

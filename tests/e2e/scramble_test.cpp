@@ -80,22 +80,19 @@ TEST_F(SpaceBar, OnePressLeavesEveryCubieOnTheGridInNoSolvedPattern) {
 // takes it. Only what the screen showed can be predicted; the hidden stickers
 // are not compared.
 TEST_F(SpaceBar, TurnAfterAScrambleMovesTheStickersItShowed) {
-  std::optional<Picture> scrambled = scramble();
-  ASSERT_TRUE(scrambled);
-  // The turn starts from the last scramble: the last picture at rest before
-  // the picture shows a layer part-way round.
+  ASSERT_TRUE(scramble());
+  // Frames that saw the space bar before its release may scramble again,
+  // and one of them may pass unseen. A first top turn starts only after them
+  // all, and nothing comes after it: the picture at rest at its end is the
+  // state that the turn checked here starts from.
   const std::optional<Picture> turning = pressUntil(
-      x, XK_h,
-      [&scrambled](const Picture& picture) {
-        if (atRest(picture, kStartCamera)) {
-          scrambled = picture;
-          return false;
-        }
-        return true;
-      },
-      kTurnTimeout);
+      x, XK_h, [](const Picture& picture) { return !atRest(picture, kStartCamera); }, kTurnTimeout);
   ASSERT_TRUE(turning) << "pressing H after the scramble started no turn; the program "
                        << describe(program);
+  const std::optional<Picture> scrambled = waitUntil(
+      x, [](const Picture& picture) { return atRest(picture, kStartCamera); }, kTurnTimeout);
+  ASSERT_TRUE(scrambled) << "the top turn after the scramble did not come to rest; the program "
+                         << describe(program);
 
   CubeModel model;
   const std::vector<Sticker> everySticker = model.stickers();
@@ -107,6 +104,8 @@ TEST_F(SpaceBar, TurnAfterAScrambleMovesTheStickersItShowed) {
     model.paint(sticker, *colour);
   }
   model.turn(Turn::Top);
+  ASSERT_TRUE(pressUntilChange(x, XK_h, *scrambled, kTurnTimeout))
+      << "pressing H once more changed nothing; the program " << describe(program);
   const Outcome turned =
       waitForExpected(x, program, viewOf(model, kStartCamera), &*scrambled, kTurnTimeout);
   EXPECT_TRUE(turned.picture) << "the scrambled picture turned by a top turn did not show: "
