@@ -105,6 +105,7 @@ bool ensureVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A Win32 window does not hold the screen saver off; neither does this one.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  watchXConnection();
   if (!initVideo()) {
     return false;
   }
@@ -116,7 +117,15 @@ bool ensureVideo() {
 
 bool ensureGlLibrary() {
   if (!state.glLibraryLoaded) {
+    // To list the driver's extensions SDL makes a context of its own, which
+    // a driver that refuses contexts (indirect GLX on a server without it,
+    // the fallback when the direct driver cannot load) answers with an X
+    // error. It is not this call's failure: the program's own context meets
+    // the refusal again in wglCreateContext, which reports it.
+    trapXErrors();
     state.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    char ignored[256];
+    trappedXError(ignored, sizeof ignored);
   }
   return state.glLibraryLoaded;
 }

@@ -13,6 +13,8 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -56,6 +58,8 @@ struct PlatformWindow {
   const sdlbackend::WindowClass* windowClass;  // null while the slot is free
   SDL_Window* sdlWindow;                       // null once the window is destroyed
   std::uint32_t sdlWindowId;                   // SDL's id of sdlWindow, to route its events
+  unsigned long xWindow;                       // the X window of sdlWindow on X11, else 0; kept
+                                               // once destroyed, for late errors naming it
   PlatformDeviceContext dc;                    // the window's one device context
   int x, y;                                    // outer position asked at creation
   int outerWidth, outerHeight;                 // outer size asked at creation
@@ -114,6 +118,9 @@ struct State {
   int cursorDisplayCount;  // ShowCursor's count; the pointer is hidden while it is < 0
   bool videoReady;         // SDL's video subsystem is up
   bool glLibraryLoaded;    // the backend holds a reference on SDL's OpenGL library
+  // The program's process id while MessageBoxA shows a box, 0 otherwise:
+  // the processes forked meanwhile end with the program (message_box.cpp).
+  pid_t messageBoxProgram;
 };
 
 extern State state;
@@ -157,6 +164,25 @@ void applyCursorVisibility();
 
 // Hands an SDL event to the part of the backend that owns it (messages.cpp).
 void routeEvent(const SDL_Event& event);
+
+// The X11 connection under SDL (x11_display.cpp). Each does nothing, or
+// finds nothing, when SDL runs on another window system.
+//
+// Installs the handlers of a lost connection and of the X errors, before
+// SDL's video starts: SDL chains its own error handler to the one it finds,
+// and puts that one back before it closes its connections.
+void watchXConnection();
+// Remembers the X window of `window`'s current SDL window, and from the first
+// one on has SDL hand over the X events.
+void noteXWindow(PlatformWindow& window);
+// The live window whose X window `event` (an SDL_SYSWMEVENT) reports
+// destroyed by someone else, or null.
+PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
+// Collects the X errors of the requests made between the two calls instead
+// of letting Xlib end the process. trappedXError waits for the server to
+// answer them all; true, with `why` filled, when one was an error.
+void trapXErrors();
+bool trappedXError(char* why, std::size_t size);
 
 // Gives the DirectInput stand-in the events it follows: focus changes and
 // mouse events; it ignores every other (dinput.cpp).

@@ -4,8 +4,15 @@
 // [X] the error icon (MB_ICONERROR)
 // [X] the one OK button: IDOK once the box is dismissed
 // [X] no display: the stderr line is the message, and IDOK
+// [X] the process that SDL shows the box from (a fork of the program on X11,
+//     zenity on Wayland) ends with the program, whatever ends it
 // [ ] other icons: the box has none
 // [ ] other buttons (OK/Cancel, Yes/No ...), default-button and modality flags
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +34,33 @@ std::string utf8FromCp1252(const char* text) {
   return utf8;
 }
 
+// Runs in every child forked by the program, right after the fork. A box's
+// child gets SIGKILL when the program ends: killed while its box is up, the
+// program would otherwise leave the box on the screen with nobody to answer.
+void tieBoxProcessToProgram() {
+  const pid_t program = sdlbackend::state.messageBoxProgram;
+  if (program == 0) {
+    return;
+  }
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The program may have ended between the fork and the line above.
+  if (getppid() != program) {
+    _exit(1);
+  }
+}
+
+void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Window* parent) {
+  static bool tied = false;
+  if (!tied) {
+    tied = pthread_atfork(nullptr, nullptr, tieBoxProcessToProgram) == 0;
+  }
+  sdlbackend::state.messageBoxProgram = getpid();
+  if (SDL_ShowSimpleMessageBox(flags, caption, text, parent) != 0) {
+    sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
+  }
+  sdlbackend::state.messageBoxProgram = 0;
+}
+
 }  // namespace
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -40,9 +74,6 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // A hidden owner cannot carry the box; it stands alone then.
   PlatformWindow* window = sdlbackend::liveWindow(owner);
   SDL_Window* parent = window != nullptr && window->shown ? window->sdlWindow : nullptr;
-  if (SDL_ShowSimpleMessageBox(iconFlagsOf(type), utf8Caption.c_str(), utf8Text.c_str(), parent) !=
-      0) {
-    sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
-  }
+  showBox(iconFlagsOf(type), utf8Caption.c_str(), utf8Text.c_str(), parent);
   return IDOK;
 }

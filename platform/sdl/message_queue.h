@@ -2,7 +2,7 @@
 //
 // Provides: a fixed ring of posted messages, oldest first, and the quit flag
 // that PostQuitMessage raises. The quit message is synthesised only when no
-// posted message is waiting, and handed out once.
+// posted message is waiting, and handed out once. Whether anything waits.
 // Leaves out: message filters (every message matches), sent messages (the
 // backend calls the window procedure directly for those), timers and paint.
 // Nothing here allocates: the ring is part of the backend's state.
@@ -36,6 +36,9 @@ class MessageQueue {
     quitPending_ = true;
     quitCode_ = exitCode;
   }
+
+  // Whether retrieve would find nothing: no posted message and no quit.
+  bool isEmpty() const { return count_ == 0 && !quitPending_; }
 
   // Takes the oldest posted message out of the queue into `out`, or, when
   // none is waiting and quit was posted, a WM_QUIT carrying the exit code

@@ -6,6 +6,10 @@
 // [X] WM_QUIT once the queue is otherwise empty, with PostQuitMessage's code
 // [X] DispatchMessageA to the procedure of the message's window
 // [X] DefWindowProcA: WM_CLOSE destroys the window (WM_DESTROY is sent)
+// [X] a window destroyed by someone else (another X client) gets WM_DESTROY
+// [X] while every window the program showed is hidden or minimized by the
+//     window system, PeekMessageA waits for the window system's next event
+//     instead of returning an empty queue, so that no frame is drawn unseen
 // [X] focus changes and mouse events handed on to the DirectInput stand-in
 // [ ] PeekMessageA without PM_REMOVE, or for one window: a failure line, and
 //     no message
@@ -96,11 +100,43 @@ void routeEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT) {
     routeWindowEvent(event.window);
   }
+  if (PlatformWindow* gone = windowDestroyedOutside(event)) {
+    destroyWindow(*gone);
+  }
   // SDL_QUIT repeats the close request of the last window, which has already
   // come as its window event. The stand-in follows the focus and buffers the
   // mouse; keys it reads from SDL's own state.
   feedInput(event);
 }
+
+namespace {
+
+void pumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    routeEvent(event);
+  }
+}
+
+// Whether the program has shown windows and the window system shows none of
+// them now: all unmapped or minimized (a window the program hid itself does
+// not count).
+bool shownWindowsAllConcealed() {
+  bool anyShown = false;
+  for (std::size_t i = 0; i < state.windowCount; ++i) {
+    const PlatformWindow& window = state.windows[i];
+    if (window.sdlWindow == nullptr || !window.shown) {
+      continue;
+    }
+    anyShown = true;
+    if ((SDL_GetWindowFlags(window.sdlWindow) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0) {
+      return false;
+    }
+  }
+  return anyShown;
+}
+
+}  // namespace
 
 }  // namespace sdlbackend
 
@@ -110,9 +146,15 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT, UINT, UINT remove) {
     return FALSE;
   }
   if (state.videoReady) {
+    sdlbackend::pumpEvents();
+    // A program that draws whenever the queue is empty would draw pictures
+    // that nobody sees: while its windows are concealed, the queue is empty
+    // only once one of them is shown again, and the next frame comes at once.
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (state.messages.isEmpty() && sdlbackend::shownWindowsAllConcealed() &&
+           SDL_WaitEvent(&event) != 0) {
       sdlbackend::routeEvent(event);
+      sdlbackend::pumpEvents();
     }
   }
   return state.messages.retrieve(message) ? TRUE : FALSE;

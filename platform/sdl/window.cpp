@@ -86,6 +86,7 @@ bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
   SDL_DestroyWindow(window.sdlWindow);
   window.sdlWindow = replacement;
   window.sdlWindowId = SDL_GetWindowID(replacement);
+  noteXWindow(window);
   applyCursorVisibility();
   return true;
 }
@@ -210,6 +211,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     return nullptr;
   }
   window.sdlWindowId = SDL_GetWindowID(window.sdlWindow);
+  sdlbackend::noteXWindow(window);
   ++state.windowCount;
   applyCursorVisibility();
   return &window;

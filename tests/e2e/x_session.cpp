@@ -152,6 +152,11 @@ std::string ChildProcess::start(const Launch& launch) {
     return std::string("fork: ") + std::strerror(errno);
   }
   if (pid_ == 0) {
+    // The signals the tests send keep their default actions, even where the
+    // tests were started with them ignored (a shell's background job).
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+      signal(number, SIG_DFL);
+    }
     dup2(launch.captureStderr ? errorPipe[1] : devNull, STDERR_FILENO);
     if (launch.inheritedFd >= 0) {
       fcntl(launch.inheritedFd, F_SETFD, 0);
@@ -216,6 +221,12 @@ bool ChildProcess::waitForStderr(const std::string& text, Milliseconds timeout) 
   return true;
 }
 
+void ChildProcess::sendSignal(int number) {
+  if (pid_ > 0 && !exitStatus_) {
+    ::kill(pid_, number);
+  }
+}
+
 void ChildProcess::stop() {
   if (pid_ <= 0 || exitStatus_) {
     return;
@@ -268,6 +279,11 @@ std::string XServer::start(bool glx) {
   }
   displayName_ = ":" + *number;
   return {};
+}
+
+void XServer::kill() {
+  process_.sendSignal(SIGKILL);
+  process_.waitForExit(Milliseconds(10000));
 }
 
 // ----------------------------------------------------------------------------
@@ -345,6 +361,15 @@ std::string XConnection::title(Window window) {
 }
 
 std::optional<Window> XConnection::findWindow(const std::string& wanted, bool viewable) {
+  const std::vector<Window> found = findWindows(wanted, viewable);
+  if (found.empty()) {
+    return std::nullopt;
+  }
+  return found.front();
+}
+
+std::vector<Window> XConnection::findWindows(const std::string& wanted, bool viewable) {
+  std::vector<Window> found;
   std::vector<Window> pending = {DefaultRootWindow(display_)};
   while (!pending.empty()) {
     const Window window = pending.back();
@@ -352,7 +377,7 @@ std::optional<Window> XConnection::findWindow(const std::string& wanted, bool vi
     if (title(window) == wanted) {
       const std::optional<WindowGeometry> shown = geometry(window);
       if (!viewable || (shown && shown->viewable)) {
-        return window;
+        found.push_back(window);
       }
     }
     Window root = None;
@@ -366,7 +391,7 @@ std::optional<Window> XConnection::findWindow(const std::string& wanted, bool vi
       }
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 std::optional<Window> XConnection::waitForWindow(const std::string& wanted, bool viewable,
@@ -487,6 +512,26 @@ void XConnection::sendDeleteWindow(Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
   XFlush(display_);
+}
+
+void XConnection::destroyWindow(Window window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XConnection::killClient(Window window) {
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
+void XConnection::unmap(Window window) {
+  XUnmapWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XConnection::map(Window window) {
+  XMapWindow(display_, window);
+  XSync(display_, False);
 }
 
 void XConnection::focus(Window window) {

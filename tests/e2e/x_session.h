@@ -60,6 +60,9 @@ class ChildProcess {
   // Whether stderr comes to contain `text` within `timeout`.
   bool waitForStderr(const std::string& text, Milliseconds timeout);
 
+  // Sends `signal` to the child, if it is still running; reaps nothing.
+  void sendSignal(int signal);
+
   // Ends it, if it is still running, and reaps it: SIGTERM, so that a server
   // removes its socket and lock file, then SIGKILL after a grace period.
   void stop();
@@ -81,6 +84,9 @@ class XServer {
   std::string start(bool glx);
   const std::string& displayName() const { return displayName_; }
   pid_t pid() const { return process_.pid(); }
+  // Ends the server at once with SIGKILL, as a crash would, and reaps it:
+  // every client loses its connection.
+  void kill();
 
  private:
   ChildProcess process_;
@@ -139,6 +145,8 @@ class XConnection {
   std::optional<Window> findWindow(const std::string& title, bool viewable);
   std::optional<Window> waitForWindow(const std::string& title, bool viewable,
                                       Milliseconds timeout);
+  // Every window titled exactly `title` (and viewable, with `viewable`).
+  std::vector<Window> findWindows(const std::string& title, bool viewable);
 
   // The two titles a window carries: _NET_WM_NAME (UTF-8) and the older
   // WM_NAME; empty when the property is missing.
@@ -161,6 +169,15 @@ class XConnection {
   // manager's request that the window close itself, which it may honour or not
   // (unlike destroying the window).
   void sendDeleteWindow(Window window);
+
+  // What other clients may do to a window behind its owner's back: destroy
+  // it, end the connection of the client that made it (XKillClient, as
+  // xkill does), unmap it and map it again (as a window manager does when
+  // it iconifies and restores it). Each is synchronised with the server.
+  void destroyWindow(Window window);
+  void killClient(Window window);
+  void unmap(Window window);
+  void map(Window window);
 
   // Gives `window` the keyboard focus, as a window manager does with the
   // window it has just shown. Without it the focus follows the pointer.
