@@ -9,9 +9,10 @@ packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgl-dev libglu1-mes
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and the X client libraries they drive it with;
-  # ImageMagick for the screenshot tool.
+  # setxkbmap for the tests on a French keyboard layout; ImageMagick for the
+  # screenshot tool.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libx11-dev libxtst-dev
-    imagemagick)
+    x11-xkb-utils imagemagick)
 fi
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
   # CPack's Debian generator computes the dependencies with dpkg-shlibdeps,

@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the Windows
 # build's unit tests under Wine, the unit tests and the end-to-end tests of the
 # real program in its own X server, and of the Windows exe and installer under
-# Wine, then the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Wine, then the unit tests and the end-to-end tests again against a program
+# built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -11,74 +11,11 @@ using Clock = std::chrono::steady_clock;
 
 // Short beside a frame (about 16.7 ms), long enough not to busy the machine.
 constexpr Milliseconds kPollInterval{4};
-// Three frames: a picture that has not changed over this long is not moving.
-constexpr Milliseconds kStillInterval{50};
 
-}  // namespace
-
-Picture capturePuzzle(XConnection& x) {
-  return x.capture(kPuzzleLeft, kPuzzleTop, kPuzzleSize, kPuzzleSize);
-}
-
-bool samePicture(const Picture& a, const Picture& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
-std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    Picture now = capturePuzzle(x);
-    if (!samePicture(now, before)) {
-      return now;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return std::nullopt;
-}
-
-std::optional<Picture> waitForSettled(XConnection& x, const Picture* before, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  Picture last = capturePuzzle(x);
-  while (Clock::now() < deadline) {
-    std::this_thread::sleep_for(kStillInterval);
-    Picture now = capturePuzzle(x);
-    if (samePicture(now, last) && (before == nullptr || !samePicture(now, *before))) {
-      return now;
-    }
-    last = std::move(now);
-  }
-  return std::nullopt;
-}
-
-bool pressUntilChange(XConnection& x, KeySym keysym, const Picture& before, Milliseconds timeout) {
-  x.pressKey(keysym);
-  const bool changed = waitForChange(x, before, timeout).has_value();
-  x.releaseKey(keysym);
-  return changed;
-}
-
-int pressForChanges(XConnection& x, KeySym keysym, int changes, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  Picture last = capturePuzzle(x);
-  int seen = 0;
-  x.pressKey(keysym);
-  while (seen < changes && Clock::now() < deadline) {
-    Picture now = capturePuzzle(x);
-    if (!samePicture(now, last)) {
-      ++seen;
-      last = std::move(now);
-    } else {
-      std::this_thread::sleep_for(kPollInterval);
-    }
-  }
-  x.releaseKey(keysym);
-  return seen;
-}
-
-std::vector<std::string> mismatchedSamples(const Picture& picture, const CubeModel& model,
-                                           const Camera& camera) {
+std::vector<std::string> mismatched(const Picture& picture,
+                                    const std::vector<StickerSample>& samples) {
   std::vector<std::string> lines;
-  for (const StickerSample& sample : model.samples(camera)) {
+  for (const StickerSample& sample : samples) {
     if (sample.sticker.colour == kUnknown) {
       continue;
     }
@@ -92,6 +29,135 @@ std::vector<std::string> mismatchedSamples(const Picture& picture, const CubeMod
     }
   }
   return lines;
+}
+
+std::string ending(ChildProcess& program) {
+  std::ostringstream text;
+  if (const std::optional<ExitStatus> ended = program.waitForExit(Milliseconds(0))) {
+    text << "the program " << *ended << ", stderr: \"" << program.stderrText() << '"';
+  }
+  return text.str();
+}
+
+}  // namespace
+
+Picture capturePuzzle(XConnection& x) {
+  return x.capture(kPuzzleLeft, kPuzzleTop, kPuzzleSize, kPuzzleSize);
+}
+
+bool samePicture(const Picture& a, const Picture& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+std::optional<Picture> waitUntil(XConnection& x, const std::function<bool(const Picture&)>& done,
+                                 Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    Picture now = capturePuzzle(x);
+    if (done(now)) {
+      return now;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return std::nullopt;
+}
+
+std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout) {
+  return waitUntil(
+      x, [&before](const Picture& now) { return !samePicture(now, before); }, timeout);
+}
+
+std::optional<Picture> pressUntil(XConnection& x, KeySym keysym,
+                                  const std::function<bool(const Picture&)>& done,
+                                  Milliseconds timeout) {
+  x.pressKey(keysym);
+  std::optional<Picture> result = waitUntil(x, done, timeout);
+  x.releaseKey(keysym);
+  return result;
+}
+
+std::optional<Picture> pressUntilChange(XConnection& x, KeySym keysym, const Picture& before,
+                                        Milliseconds timeout) {
+  return pressUntil(
+      x, keysym, [&before](const Picture& now) { return !samePicture(now, before); }, timeout);
+}
+
+std::vector<std::pair<Sticker, std::optional<Rgb>>> stickersShown(const Picture& picture,
+                                                                  const Camera& camera) {
+  std::vector<std::pair<Sticker, std::optional<Rgb>>> shown;
+  const std::vector<StickerSample> samples = CubeModel().samples(camera);
+  for (std::size_t i = 0; i < samples.size();) {
+    const Sticker& sticker = samples[i].sticker;
+    std::optional<Rgb> colour = stickerColourOf(picture.at(samples[i].pixel));
+    std::size_t next = i + 1;
+    for (; next < samples.size() && samples[next].sticker.cell == sticker.cell &&
+           samples[next].sticker.normal == sticker.normal;
+         ++next) {
+      if (colour != stickerColourOf(picture.at(samples[next].pixel))) {
+        colour.reset();
+      }
+    }
+    shown.emplace_back(sticker, colour);
+    i = next;
+  }
+  return shown;
+}
+
+bool atRest(const Picture& picture, const Camera& camera) {
+  for (const auto& [sticker, colour] : stickersShown(picture, camera)) {
+    if (!colour) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> mismatchedSamples(const Picture& picture, const CubeModel& model,
+                                           const Camera& camera) {
+  return mismatched(picture, model.samples(camera));
+}
+
+Expectation viewOf(const CubeModel& model, const Camera& camera) {
+  return {[samples = model.samples(camera)](const Picture& picture) {
+            return mismatched(picture, samples);
+          },
+          [camera](const Picture& picture) { return atRest(picture, camera); }};
+}
+
+Outcome waitForExpected(XConnection& x, ChildProcess& program, const Expectation& expected,
+                        const Picture* before, Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  std::optional<Picture> last;
+  Clock::time_point lastChange = Clock::now();
+  while (true) {
+    Picture now = capturePuzzle(x);
+    const std::vector<std::string> differences = expected.differences(now);
+    if (differences.empty()) {
+      return {std::move(now), {}};
+    }
+    if (!last || !samePicture(now, *last)) {
+      lastChange = Clock::now();
+    }
+    const bool restsWrong = Clock::now() - lastChange >= kWrongRestTime &&
+                            (before == nullptr || !samePicture(now, *before)) &&
+                            expected.atRest(now);
+    const std::string ended = ending(program);
+    if (restsWrong || !ended.empty() || Clock::now() >= deadline) {
+      std::ostringstream why;
+      if (restsWrong) {
+        why << "the puzzle came to rest in another state";
+      } else if (!ended.empty()) {
+        why << ended;
+      } else {
+        why << "the predicted picture did not come within " << timeout.count() << " ms";
+      }
+      why << "; in the last picture " << differences.size() << " points differ:\n"
+          << joined(differences);
+      return {std::nullopt, why.str()};
+    }
+    last = std::move(now);
+    std::this_thread::sleep_for(kPollInterval);
+  }
 }
 
 std::string joined(const std::vector<std::string>& lines) {

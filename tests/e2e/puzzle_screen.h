@@ -1,12 +1,20 @@
 // The puzzle on the screen while keys are pressed: reading the part of the
-// window that holds it, waiting for it to change and settle, pressing a key
-// for exactly one turn, and comparing what shows with a model's prediction.
+// window that holds it, pressing a key until the picture shows the program
+// has taken it, and waiting until the picture shows what a model predicts.
+//
+// Nothing here decides that the program has finished something because the
+// picture held still or because some number of pictures went by: on a busy
+// machine a frame may stay on the screen for a long time, and many frames may
+// pass between two reads. A wait ends when the picture is the predicted one;
+// it gives up early only on a picture that is plainly final and wrong.
 #pragma once
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/cube_model.h"
@@ -23,37 +31,78 @@ inline constexpr int kPuzzleLeft = 230;
 inline constexpr int kPuzzleTop = 130;
 inline constexpr int kPuzzleSize = 340;
 
-// How long a turn may take to show and settle: about 200 ms at 60 frames per
-// second, so this only matters on a machine that is far behind.
-inline constexpr Milliseconds kTurnTimeout{3000};
+// How long the screen may take to show a key's effect or to come to a
+// predicted picture. A turn takes eleven frames, about 200 ms at 60 frames per
+// second; this leaves room for a sanitized program on a loaded machine, and a
+// passing test waits only as long as the program needs.
+inline constexpr Milliseconds kTurnTimeout{15000};
+
+// A picture of the puzzle at rest in another state than predicted (neither
+// the one before the key nor the one expected after it) that stays on the
+// screen this long is taken as the end of a turn gone wrong. Pictures part-way
+// through a turn never count, however long they stay.
+inline constexpr Milliseconds kWrongRestTime{1500};
 
 Picture capturePuzzle(XConnection& x);
 bool samePicture(const Picture& a, const Picture& b);
 
+// Polls until `done` holds for the picture; that picture, or nothing at
+// `timeout`.
+std::optional<Picture> waitUntil(XConnection& x, const std::function<bool(const Picture&)>& done,
+                                 Milliseconds timeout);
 // Polls until the picture differs from `before`; the first differing one.
 std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout);
 
-// Polls until the picture holds still: two reads 50 ms (three frames) apart
-// are identical. With `before`, also until it differs from that. The settled
-// picture, or nothing when the deadline passes first.
-std::optional<Picture> waitForSettled(XConnection& x, const Picture* before, Milliseconds timeout);
+// Presses `keysym`, keeps it down until `done` holds for the picture, then
+// releases it; the picture for which it held, or nothing at `timeout`.
+std::optional<Picture> pressUntil(XConnection& x, KeySym keysym,
+                                  const std::function<bool(const Picture&)>& done,
+                                  Milliseconds timeout);
 
-// Presses `keysym` and keeps it down until the picture differs from `before`,
-// then releases it. A turn keeps the keyboard locked for ten more frames
-// after its first moved frame, so this starts exactly one turn however slow
-// the machine is; an arrow orbits the camera by a few steps. Whether the
-// picture changed before `timeout`.
-bool pressUntilChange(XConnection& x, KeySym keysym, const Picture& before, Milliseconds timeout);
+// Presses `keysym` until the picture differs from `before`. From a picture at
+// rest, a turn key pressed so starts exactly one turn however slow the
+// machine is: the turn locks the keyboard for ten more frames after its first
+// moved frame. The first differing picture, or nothing at `timeout`.
+std::optional<Picture> pressUntilChange(XConnection& x, KeySym keysym, const Picture& before,
+                                        Milliseconds timeout);
 
-// Presses `keysym` and keeps it down until the picture has changed `changes`
-// times (while an arrow is held, once per frame), then releases it. The
-// number of changes seen, which falls short of `changes` only at `timeout`.
-int pressForChanges(XConnection& x, KeySym keysym, int changes, Milliseconds timeout);
+// The colour that each sticker facing `camera` shows at all its sample points,
+// or nothing for one whose points disagree or show no sticker colour.
+std::vector<std::pair<Sticker, std::optional<Rgb>>> stickersShown(const Picture& picture,
+                                                                  const Camera& camera);
+
+// Whether `picture`, seen from `camera`, shows the puzzle at rest: every
+// sticker facing the camera one sticker colour all over. A layer part-way
+// round puts gaps, inner faces or other stickers under some sample points.
+bool atRest(const Picture& picture, const Camera& camera);
 
 // The points of `model.samples(camera)` whose pixel in `picture` shows
 // another colour than their sticker's, one line each; empty when all match.
 std::vector<std::string> mismatchedSamples(const Picture& picture, const CubeModel& model,
                                            const Camera& camera);
+
+// What a test waits for the screen to show.
+struct Expectation {
+  // How `picture` differs from it, one line each; empty when it shows it.
+  std::function<std::vector<std::string>(const Picture&)> differences;
+  // Whether `picture` shows the puzzle at rest (see atRest).
+  std::function<bool(const Picture&)> atRest;
+};
+
+// The puzzle in the state `model`, seen from `camera`.
+Expectation viewOf(const CubeModel& model, const Camera& camera);
+
+struct Outcome {
+  std::optional<Picture> picture;  // the picture that showed what was expected
+  std::string failure;             // otherwise what went wrong, with the differences
+};
+
+// Polls until the picture shows `expected`. Gives up when `program` ends,
+// when `timeout` passes, or when the picture rests in a wrong state for
+// kWrongRestTime (a picture identical to `before`, when given, is not wrong:
+// the program has not begun yet).
+Outcome waitForExpected(XConnection& x, ChildProcess& program, const Expectation& expected,
+                        const Picture* before, Milliseconds timeout);
 
 // The lines, one per line, for a failure message.
 std::string joined(const std::vector<std::string>& lines);

@@ -20,6 +20,9 @@
 namespace e2e {
 
 inline constexpr const char* kProgram = VELTRIX_PROGRAM;
+// Libraries loaded into the program before its own (LD_PRELOAD); empty
+// except under the sanitizers (tests/e2e/CMakeLists.txt says why).
+inline constexpr const char* kProgramPreload = VELTRIX_PROGRAM_PRELOAD;
 inline constexpr const char* kMainWindowTitle = "Veltrix ou cube hongrois";
 inline constexpr Rgb kBlack{0, 0, 0};
 
@@ -58,6 +61,9 @@ inline Launch programOn(const std::string& displayName) {
   launch.setEnv = {{"DISPLAY", displayName}};
   launch.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   launch.captureStderr = true;
+  if (*kProgramPreload != '\0') {
+    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreload);
+  }
   return launch;
 }
 
@@ -79,6 +85,10 @@ class RunningProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(server.start(true), "");
+    prepareServer();
+    if (HasFatalFailure()) {
+      return;
+    }
     ASSERT_EQ(x.open(server.displayName()), "");
     ASSERT_EQ(program.start(programOn(server.displayName())), "");
 
@@ -99,6 +109,10 @@ class RunningProgram : public ::testing::Test {
     ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
                             << describe(program);
   }
+
+  // What a test needs of the server before anything connects to it (a
+  // keyboard layout); nothing by default.
+  virtual void prepareServer() {}
 
   // Destroyed in reverse order: the program first, then the connection, then
   // the server.

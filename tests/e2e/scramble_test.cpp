@@ -28,48 +28,23 @@ struct ByChannels {
 
 class SpaceBar : public KeyboardProgram {
  protected:
-  // One short press of the space bar, and the picture it leaves.
+  // One short press of the space bar, and the first picture it changes. A
+  // scramble is instant, so that picture shows a whole one; frames that saw
+  // the key before its release may show others after it.
   std::optional<Picture> scramble() {
     const Picture before = capturePuzzle(x);
-    if (!pressUntilChange(x, XK_space, before, kTurnTimeout)) {
-      ADD_FAILURE() << "pressing the space bar changed nothing; the program " << describe(program);
-      return std::nullopt;
-    }
-    std::optional<Picture> after = waitForSettled(x, &before, kTurnTimeout);
+    std::optional<Picture> after = pressUntilChange(x, XK_space, before, kTurnTimeout);
     if (!after) {
-      ADD_FAILURE() << "the picture did not settle after the space bar; the program "
-                    << describe(program);
+      ADD_FAILURE() << "pressing the space bar changed nothing; the program " << describe(program);
     }
     return after;
-  }
-
-  // The colour that each visible sticker shows at all its sample points, or
-  // nothing for one whose points disagree or show no sticker colour.
-  static std::vector<std::pair<Sticker, std::optional<Rgb>>> stickersShown(const Picture& picture) {
-    std::vector<std::pair<Sticker, std::optional<Rgb>>> shown;
-    const std::vector<StickerSample> samples = CubeModel().samples(kStartCamera);
-    for (std::size_t i = 0; i < samples.size();) {
-      const Sticker& sticker = samples[i].sticker;
-      std::optional<Rgb> colour = stickerColourOf(picture.at(samples[i].pixel));
-      std::size_t next = i + 1;
-      for (; next < samples.size() && samples[next].sticker.cell == sticker.cell &&
-             samples[next].sticker.normal == sticker.normal;
-           ++next) {
-        if (colour != stickerColourOf(picture.at(samples[next].pixel))) {
-          colour.reset();
-        }
-      }
-      shown.emplace_back(sticker, colour);
-      i = next;
-    }
-    return shown;
   }
 };
 
 TEST_F(SpaceBar, OnePressLeavesEveryCubieOnTheGridInNoSolvedPattern) {
   const std::optional<Picture> scrambled = scramble();
   ASSERT_TRUE(scrambled);
-  const auto shown = stickersShown(*scrambled);
+  const auto shown = stickersShown(*scrambled, kStartCamera);
   ASSERT_EQ(shown.size(), 27U) << "the start camera sees three whole sides";
 
   // A cubie left part-way round would show a gap, a black inner face or two
@@ -105,27 +80,36 @@ TEST_F(SpaceBar, OnePressLeavesEveryCubieOnTheGridInNoSolvedPattern) {
 // takes it. Only what the screen showed can be predicted; the hidden stickers
 // are not compared.
 TEST_F(SpaceBar, TurnAfterAScrambleMovesTheStickersItShowed) {
-  const std::optional<Picture> scrambled = scramble();
-  ASSERT_TRUE(scrambled);
+  ASSERT_TRUE(scramble());
+  // Frames that saw the space bar before its release may scramble again,
+  // and one of them may pass unseen. A first top turn starts only after them
+  // all, and nothing comes after it: the picture at rest at its end is the
+  // state that the turn checked here starts from.
+  const std::optional<Picture> turning = pressUntil(
+      x, XK_h, [](const Picture& picture) { return !atRest(picture, kStartCamera); }, kTurnTimeout);
+  ASSERT_TRUE(turning) << "pressing H after the scramble started no turn; the program "
+                       << describe(program);
+  const std::optional<Picture> scrambled = waitUntil(
+      x, [](const Picture& picture) { return atRest(picture, kStartCamera); }, kTurnTimeout);
+  ASSERT_TRUE(scrambled) << "the top turn after the scramble did not come to rest; the program "
+                         << describe(program);
+
   CubeModel model;
   const std::vector<Sticker> everySticker = model.stickers();
   for (const Sticker& sticker : everySticker) {
     model.paint(sticker, kUnknown);
   }
-  for (const auto& [sticker, colour] : stickersShown(*scrambled)) {
+  for (const auto& [sticker, colour] : stickersShown(*scrambled, kStartCamera)) {
     ASSERT_TRUE(colour) << describeSticker(sticker) << " shows no one sticker colour";
     model.paint(sticker, *colour);
   }
-
-  ASSERT_TRUE(pressUntilChange(x, XK_h, *scrambled, kTurnTimeout))
-      << "pressing H after the scramble changed nothing; the program " << describe(program);
-  const std::optional<Picture> turned = waitForSettled(x, &*scrambled, kTurnTimeout);
-  ASSERT_TRUE(turned) << "the program " << describe(program);
   model.turn(Turn::Top);
-  const std::vector<std::string> wrong = mismatchedSamples(*turned, model, kStartCamera);
-  EXPECT_TRUE(wrong.empty()) << wrong.size() << " points differ from the scrambled picture "
-                             << "turned by a top turn:\n"
-                             << joined(wrong);
+  ASSERT_TRUE(pressUntilChange(x, XK_h, *scrambled, kTurnTimeout))
+      << "pressing H once more changed nothing; the program " << describe(program);
+  const Outcome turned =
+      waitForExpected(x, program, viewOf(model, kStartCamera), &*scrambled, kTurnTimeout);
+  EXPECT_TRUE(turned.picture) << "the scrambled picture turned by a top turn did not show: "
+                              << turned.failure;
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
     SCOPED_TRACE(c.name);
     Launch launch = programOn(c.display == nullptr ? "" : c.display);
     if (c.display == nullptr) {
-      launch.setEnv.clear();
+      launch.setEnv.erase(
+          std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),
+                         [](const auto& entry) { return entry.first == "DISPLAY"; }),
+          launch.setEnv.end());
       launch.unsetEnv.push_back("DISPLAY");
       // Without DISPLAY the backend would try Wayland next.
       launch.unsetEnv.push_back("WAYLAND_DISPLAY");

@@ -4,10 +4,15 @@
 // turned the way each kind turns, and projected with the start camera: the
 // visible sides are the front, the top and the right, and every one of their
 // 27 stickers is checked at its centre and near its corners.
+//
+// The keys are key positions: on a French layout they sit where they sit on
+// a US one, whatever letter they carry. And a key counts only while the
+// program's window has the keyboard focus.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -16,6 +21,9 @@
 #include "tests/e2e/cube_model.h"
 #include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/running_program.h"
+
+// After GoogleTest, whose names Xlib's macros None and Bool would replace.
+#include <X11/XKBlib.h>
 
 namespace e2e {
 namespace {
@@ -41,43 +49,107 @@ const TurnKey kStartBindings[] = {
     {"C", XK_c, Turn::MiddleX}, {"Y", XK_y, Turn::MiddleXInverse},
     {"X", XK_x, Turn::MiddleZ}, {"Z", XK_z, Turn::MiddleZInverse},
 };
+const TurnKey kTopKey = kStartBindings[0];
 
-// One press of `key`, from the settled picture `before`, and the picture that
-// the turn leaves; nothing after a failure, which it reports.
-std::optional<Picture> pressForOneTurn(XConnection& x, ChildProcess& program, const TurnKey& key,
-                                       const Picture& before) {
+// One press of `key` from the picture `before`, at rest, and the picture of
+// `after` that the turn leaves; nothing after a failure, which it reports.
+std::optional<Picture> turnOnce(XConnection& x, ChildProcess& program, const TurnKey& key,
+                                const Picture& before, const CubeModel& after) {
   if (!pressUntilChange(x, key.keysym, before, kTurnTimeout)) {
     ADD_FAILURE() << "pressing " << key << " changed nothing on the screen; the program "
                   << describe(program);
     return std::nullopt;
   }
-  std::optional<Picture> after = waitForSettled(x, &before, kTurnTimeout);
-  if (!after) {
-    ADD_FAILURE() << "after pressing " << key << " the picture did not settle within "
-                  << kTurnTimeout.count() << " ms; the program " << describe(program);
+  Outcome outcome = waitForExpected(x, program, viewOf(after, kStartCamera), &before, kTurnTimeout);
+  if (!outcome.picture) {
+    ADD_FAILURE() << "after pressing " << key << ": " << outcome.failure;
   }
-  return after;
+  return outcome.picture;
 }
 
 class TurnKeyFromStart : public KeyboardProgram, public ::testing::WithParamInterface<TurnKey> {};
 
 TEST_P(TurnKeyFromStart, OnePressTurnsItsSlabOnceInItsSense) {
   const TurnKey& key = GetParam();
-  const Picture before = capturePuzzle(x);
-  const std::optional<Picture> after = pressForOneTurn(x, program, key, before);
-  ASSERT_TRUE(after);
-
   CubeModel model;
   model.turn(key.turn);
-  const std::vector<std::string> wrong = mismatchedSamples(*after, model, kStartCamera);
-  EXPECT_TRUE(wrong.empty()) << "after one press of " << key << ", " << wrong.size() << " of "
-                             << model.samples(kStartCamera).size()
-                             << " points differ from the model:\n"
-                             << joined(wrong);
+  EXPECT_TRUE(turnOnce(x, program, key, capturePuzzle(x), model));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKey, TurnKeyFromStart, ::testing::ValuesIn(kStartBindings),
                          CaseName());
+
+// The front, top and right sides go through four pictures under repeated top
+// turns, from none to three; the index is the number of top turns mod 4.
+class TopTurns {
+ public:
+  TopTurns() {
+    CubeModel state;
+    for (int k = 0; k < 4; ++k) {
+      views_.push_back(viewOf(state, kStartCamera));
+      state.turn(Turn::Top);
+    }
+  }
+  const Expectation& operator[](int turns) const {
+    return views_[static_cast<std::size_t>(turns % 4)];
+  }
+  // How many top turns (mod 4) `picture` shows, if any.
+  std::optional<int> shown(const Picture& picture) const {
+    for (int k = 0; k < 4; ++k) {
+      if ((*this)[k].differences(picture).empty()) {
+        return k;
+      }
+    }
+    return std::nullopt;
+  }
+  // `turns` top turns as the outcome of a wait on which other numbers of top
+  // turns may pass first: only a puzzle at rest in none of the four states
+  // counts as wrong.
+  Expectation passingThrough(int turns) const {
+    return {(*this)[turns].differences, [this](const Picture& picture) {
+              return atRest(picture, kStartCamera) && !shown(picture);
+            }};
+  }
+
+ private:
+  std::vector<Expectation> views_;
+};
+
+// Room for several turns at 60 frames per second.
+constexpr Milliseconds kNoFurtherTurnWatch{1000};
+
+// Once the top key has stopped counting, with `from` top turns done or under
+// way, the puzzle comes to rest at `from` or `from + 1` (a turn may have
+// begun in a frame that still saw the key) and goes no further. The number of
+// top turns (mod 4) it rests at; nothing after a failure, which it reports.
+std::optional<int> expectTurnsStop(XConnection& x, ChildProcess& program, const TopTurns& tops,
+                                   int from, const char* event) {
+  const auto allowed = [from](int k) { return k == from % 4 || k == (from + 1) % 4; };
+  const Clock::time_point end = Clock::now() + kNoFurtherTurnWatch;
+  while (Clock::now() < end) {
+    const std::optional<int> shown = tops.shown(capturePuzzle(x));
+    if (shown && !allowed(*shown)) {
+      ADD_FAILURE() << event << " with " << from << " top turns done or under way, the picture "
+                    << "came to " << *shown << " (mod 4): the key still turned the top";
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(Milliseconds(2));
+  }
+  const Expectation eitherAllowed = {[&](const Picture& picture) {
+                                       const std::optional<int> shown = tops.shown(picture);
+                                       return shown && allowed(*shown)
+                                                  ? std::vector<std::string>{}
+                                                  : tops[from + 1].differences(picture);
+                                     },
+                                     tops.passingThrough(from).atRest};
+  const Outcome rest = waitForExpected(x, program, eitherAllowed, nullptr, kTurnTimeout);
+  if (!rest.picture) {
+    ADD_FAILURE() << event << " the puzzle did not come to rest at " << from << " or " << from + 1
+                  << " top turns: " << rest.failure;
+    return std::nullopt;
+  }
+  return tops.shown(*rest.picture);
+}
 
 using TurnKeys = KeyboardProgram;
 
@@ -93,90 +165,114 @@ TEST_F(TurnKeys, TenTurnsInARowEachMoveTheCubiesWhereTheEarlierOnesLeftThem) {
   int done = 0;
   for (const TurnKey& key : sequence) {
     SCOPED_TRACE(::testing::Message() << "turn " << done + 1 << ", " << key);
-    const std::optional<Picture> after = pressForOneTurn(x, program, key, before);
-    ASSERT_TRUE(after);
     model.turn(key.turn);
-    const std::vector<std::string> wrong = mismatchedSamples(*after, model, kStartCamera);
-    ASSERT_TRUE(wrong.empty()) << wrong.size() << " points differ from the model:\n"
-                               << joined(wrong);
+    const std::optional<Picture> after = turnOnce(x, program, key, before, model);
+    ASSERT_TRUE(after);
     before = *after;
     ++done;
   }
 }
 
-// Held down, a turn key starts its turn again as soon as the last one ends.
-// The front, top and right sides go through four pictures under repeated top
-// turns; the test follows which one the screen shows while the key is down.
+// Held down, a turn key starts its turn again as soon as the last one ends:
+// the puzzle comes to two top turns with H held once. After the release the
+// turn under way ends, and no other starts.
 TEST_F(TurnKeys, HeldKeyRepeatsItsTurnUntilReleased) {
-  constexpr Milliseconds kHold{1000};  // room for about five turns at 60 frames per second
-  std::vector<CubeModel> states(4);
-  for (std::size_t k = 1; k < states.size(); ++k) {
-    states[k] = states[k - 1];
-    states[k].turn(Turn::Top);
-  }
-  // The sample points are the same in every state; their colours are not.
-  std::vector<Pixel> where;
-  for (const StickerSample& sample : states[0].samples(kStartCamera)) {
-    where.push_back(sample.pixel);
-  }
-  std::vector<std::vector<Rgb>> expected;
-  for (const CubeModel& state : states) {
-    expected.emplace_back();
-    for (const Pixel& pixel : where) {
-      expected.back().push_back(state.colourSeen(kStartCamera, pixelCentre(pixel)));
-    }
-  }
-  // Which of the four states the colours at `where` show, if any; mid-turn
-  // pictures show none, or the state before or after the turn.
-  const auto stateShown = [&](const std::vector<Rgb>& colours) -> std::optional<int> {
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-      bool all = colours.size() == expected[k].size();
-      for (std::size_t i = 0; i < colours.size() && all; ++i) {
-        all = near(colours[i], expected[k][i], kChannelTolerance);
-      }
-      if (all) {
-        return static_cast<int>(k);
-      }
-    }
-    return std::nullopt;
-  };
-
-  int shown = 0;
-  int turns = 0;
-  std::vector<int> steps;  // how far each change of state went, in turns
+  const TopTurns tops;
   x.pressKey(XK_h);
-  const Clock::time_point release = Clock::now() + kHold;
-  while (Clock::now() < release) {
-    if (const std::optional<int> now = stateShown(x.pixels(where)); now && *now != shown) {
-      steps.push_back((*now - shown + 4) % 4);
-      turns += steps.back();
-      shown = *now;
-    }
-    std::this_thread::sleep_for(Milliseconds(2));
-  }
+  const Outcome two = waitForExpected(x, program, tops.passingThrough(2), nullptr, kTurnTimeout);
   x.releaseKey(XK_h);
+  ASSERT_TRUE(two.picture) << "with H held, the puzzle did not come to two top turns: "
+                           << two.failure;
+  expectTurnsStop(x, program, tops, 2, "after H was released");
+}
 
-  EXPECT_GE(turns, 2) << "holding H for " << kHold.count() << " ms gave " << turns << " turns";
-  for (const int step : steps) {
-    EXPECT_EQ(step, 1) << "the picture jumped by " << step
-                       << " quarter turns at once: a turn missed or went the other way";
+// A window whose keyboard focus is taken by another X client, as a window
+// manager moves it: the held key no longer counts, and the program has no key
+// down when the focus comes back, although the key went up while it was away.
+TEST_F(TurnKeys, HeldKeyStopsTurningWhenTheWindowLosesTheFocusAndNoKeyStaysDown) {
+  const TopTurns tops;
+  const Picture start = capturePuzzle(x);
+  x.pressKey(XK_h);
+  ASSERT_TRUE(waitForChange(x, start, kTurnTimeout))
+      << "holding H changed nothing; the program " << describe(program);
+
+  // Another client's window, outside the program's, takes the focus.
+  XConnection other;
+  ASSERT_EQ(other.open(server.displayName()), "");
+  Display* display = other.display();
+  const Window elsewhere =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 900, 650, 100, 100, 0, 0, 0);
+  XMapWindow(display, elsewhere);
+  XSync(display, False);
+  other.focus(elsewhere);
+  const std::optional<int> rest =
+      expectTurnsStop(x, program, tops, 1, "once another window had the focus,");
+  ASSERT_TRUE(rest);
+
+  x.releaseKey(XK_h);
+  x.focus(window);
+  const Picture rested = capturePuzzle(x);
+  EXPECT_FALSE(waitForChange(x, rested, kNoFurtherTurnWatch))
+      << "with the focus back and no key down, the puzzle turned";
+
+  CubeModel model;
+  for (int k = 0; k <= *rest; ++k) {
+    model.turn(Turn::Top);
   }
-  // The turn that runs at the release goes on to its end, and no other starts.
-  const std::optional<Picture> settled = waitForSettled(x, nullptr, kTurnTimeout);
-  ASSERT_TRUE(settled) << "the program " << describe(program);
-  const std::optional<int> final = stateShown([&] {
-    std::vector<Rgb> colours;
-    for (const Pixel& pixel : where) {
-      colours.push_back(settled->at(pixel));
+  EXPECT_TRUE(turnOnce(x, program, kTopKey, rested, model)) << "one press of H with the focus back";
+}
+
+// The program's Xvfb with the French AZERTY layout, set before the program
+// starts: the key at the Q position carries A, the one at the A position Q.
+class FrenchLayout : public KeyboardProgram {
+ protected:
+  void prepareServer() override {
+    ChildProcess setxkbmap;
+    Launch launch;
+    launch.argv = {"setxkbmap", "-display", server.displayName(), "fr"};
+    launch.captureStderr = true;
+    ASSERT_EQ(setxkbmap.start(launch), "");
+    const std::optional<ExitStatus> ended = setxkbmap.waitForExit(kStartTimeout);
+    ASSERT_TRUE(ended) << "setxkbmap " << describe(setxkbmap);
+    ASSERT_FALSE(ended->signalled || ended->value != 0) << "setxkbmap " << describe(setxkbmap);
+  }
+
+  // The keycode of the key at the position that XKB names `name` ("AD01" is
+  // the Q position, the first letter of the upper row; "AC01" the A position).
+  std::optional<KeyCode> keycodeAt(const char* name) {
+    std::optional<KeyCode> found;
+    XkbDescPtr keyboard = XkbGetMap(x.display(), 0, XkbUseCoreKbd);
+    if (keyboard == nullptr) {
+      return found;
     }
-    return colours;
-  }());
-  ASSERT_TRUE(final) << "after the release the picture shows no whole number of top turns:\n"
-                     << joined(mismatchedSamples(*settled, states[static_cast<std::size_t>(shown)],
-                                                 kStartCamera));
-  EXPECT_TRUE(*final == shown || *final == (shown + 1) % 4)
-      << "while H was down the picture came to " << shown << " top turns (mod 4), after the "
-      << "release it shows " << *final;
+    if (XkbGetNames(x.display(), XkbKeyNamesMask, keyboard) == Success) {
+      for (int keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
+        if (std::strncmp(keyboard->names->keys[keycode].name, name, XkbKeyNameLength) == 0) {
+          found = static_cast<KeyCode>(keycode);
+        }
+      }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
+  }
+};
+
+TEST_F(FrenchLayout, TheKeyCarryingAAtTheQPositionTurnsTheFacingLayerAndTheOneCarryingQNothing) {
+  const std::optional<KeyCode> qPosition = keycodeAt("AD01");
+  const std::optional<KeyCode> aPosition = keycodeAt("AC01");
+  ASSERT_TRUE(qPosition && aPosition) << "the keymap names no AD01 or AC01 key";
+  ASSERT_EQ(x.keycodeOf(XK_a), qPosition) << "the French layout did not take effect";
+  ASSERT_EQ(x.keycodeOf(XK_q), aPosition) << "the French layout did not take effect";
+
+  const Picture before = capturePuzzle(x);
+  x.pressKey(XK_q);
+  EXPECT_FALSE(waitForChange(x, before, Milliseconds(500)))
+      << "the key that carries Q, at the A position, changed the picture";
+  x.releaseKey(XK_q);
+
+  CubeModel model;
+  model.turn(Turn::Front);
+  EXPECT_TRUE(turnOnce(x, program, {"A on AZERTY", XK_a, Turn::Front}, before, model));
 }
 
 }  // namespace

@@ -16,10 +16,13 @@
 //
 // Each talks to the X server named by DISPLAY and exits with 0 on success, or
 // 1 after one line on stderr.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/start_view.h"
@@ -35,6 +38,24 @@ int fail(const std::string& why) {
   return 1;
 }
 
+// A screenshot wants the picture once it holds still: two reads 50 ms (three
+// frames) apart identical, and different from `before`. On a loaded machine a
+// stalled frame can pass for that; the tests never decide from it.
+bool waitUntilStill(e2e::XConnection& x, const e2e::Picture& before) {
+  constexpr e2e::Milliseconds kStillInterval{50};
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  e2e::Picture last = e2e::capturePuzzle(x);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kStillInterval);
+    e2e::Picture now = e2e::capturePuzzle(x);
+    if (e2e::samePicture(now, last) && !e2e::samePicture(now, before)) {
+      return true;
+    }
+    last = std::move(now);
+  }
+  return false;
+}
+
 }  // namespace
 
 int pressKeys(e2e::XConnection& x, Window window, int count, char** names) {
@@ -45,10 +66,10 @@ int pressKeys(e2e::XConnection& x, Window window, int count, char** names) {
       return fail(std::string("no key \"") + names[k] + "\" on this keyboard");
     }
     const e2e::Picture before = e2e::capturePuzzle(x);
-    if (!e2e::pressUntilChange(x, keysym, before, e2e::kTurnTimeout)) {
+    if (!e2e::pressUntilChange(x, keysym, before, kTimeout)) {
       return fail(std::string("the key \"") + names[k] + "\" changed nothing");
     }
-    if (!e2e::waitForSettled(x, nullptr, e2e::kTurnTimeout)) {
+    if (!waitUntilStill(x, before)) {
       return fail("the picture did not settle");
     }
   }
