@@ -28,6 +28,9 @@ using PacedTurn = KeyboardProgram;
 // loaded the machine: a slow machine only makes it longer.
 constexpr Milliseconds kShortestTurn{120};
 
+// How long the turned puzzle is watched for a turn that should not come.
+constexpr Milliseconds kNothingMoreTime{500};
+
 TEST_F(PacedTurn, TheTurnedPictureComesNoSoonerThanEightRefreshPeriodsAfterThePress) {
   CubeModel turned;
   turned.turn(Turn::Top);
@@ -47,11 +50,14 @@ TEST_F(PacedTurn, TheTurnedPictureComesNoSoonerThanEightRefreshPeriodsAfterThePr
   const auto took = std::chrono::duration_cast<Milliseconds>(*shown - pressed);
   EXPECT_GE(took, kShortestTurn) << "the turn was on the screen in " << took.count() << " ms";
 
-  // And it stays turned once: the key was released before the turn ended.
-  const std::optional<Picture> settled = waitForSettled(x, nullptr, kTurnTimeout);
-  ASSERT_TRUE(settled);
-  EXPECT_TRUE(mismatchedSamples(*settled, turned, kStartCamera).empty())
-      << joined(mismatchedSamples(*settled, turned, kStartCamera));
+  // And it stays turned once: the key was released before the turn ended, so
+  // nothing turns after it.
+  const Clock::time_point watchedUntil = Clock::now() + kNothingMoreTime;
+  while (Clock::now() < watchedUntil) {
+    const std::vector<std::string> wrong =
+        mismatchedSamples(capturePuzzle(x), turned, kStartCamera);
+    ASSERT_TRUE(wrong.empty()) << "the puzzle moved on after its one top turn:\n" << joined(wrong);
+  }
 }
 
 }  // namespace
