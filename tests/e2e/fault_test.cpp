@@ -23,13 +23,6 @@
 namespace e2e {
 namespace {
 
-// The cases of the tables below print as their names (GoogleTest finds the
-// printer only in the cases' own namespace).
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(out << c.name) {
-  return out << c.name;
-}
-
 using Clock = std::chrono::steady_clock;
 
 // A program that has lost its display must end at once; a program stuck on a
