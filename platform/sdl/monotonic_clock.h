@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <ctime>
 
-namespace sdlbackend {
+#include "platform/sdl/pacing_rule.h"
 
-constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+namespace sdlbackend {
 
 // Nanoseconds since an unspecified start; false when the clock cannot be read.
 inline bool readMonotonicNs(std::int64_t& now) {

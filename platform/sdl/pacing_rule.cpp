@@ -1,8 +1,6 @@
 // The deadline rule of SwapBuffers' pacing.
 #include "platform/sdl/pacing_rule.h"
 
-#include "platform/sdl/monotonic_clock.h"
-
 namespace sdlbackend {
 
 namespace {

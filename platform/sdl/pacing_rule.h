@@ -19,6 +19,9 @@
 
 namespace sdlbackend {
 
+// The rule's times are nanoseconds of one monotonic clock.
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
 // The deadline before the first presented frame: there is none.
 constexpr std::int64_t noDeadline = std::numeric_limits<std::int64_t>::min();
 

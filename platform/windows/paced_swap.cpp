@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+using sdlbackend::nanosecondsPerSecond;
 constexpr std::int64_t nanosecondsPerTimerUnit = 100;
 // CreateWaitableTimerExW's flag for a timer that is not rounded to the
 // scheduler's tick (Windows 10 1803 and later); older systems refuse it.
