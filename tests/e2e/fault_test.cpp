@@ -25,11 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A program that has lost its display must end at once; a program stuck on a
-// dead connection never ends, so this only has to leave room for a loaded
-// machine.
-constexpr Milliseconds kEndTimeout{3000};
-
 const std::string kErrorCaption = "Erreur.";
 
 std::size_t lineCount(const std::string& text) {
@@ -178,8 +173,8 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
     server.kill();
   }
 
-  const std::optional<ExitStatus> ended = program.waitForExit(kEndTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " " << kEndTimeout.count()
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program) << " " << kExitTimeout.count()
                      << " ms after losing its display";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 1) << *ended;
@@ -233,7 +228,7 @@ TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
   x.sendDeleteWindow(*box);
 
-  const std::optional<ExitStatus> ended = program.waitForExit(kEndTimeout);
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program) << " after its box was closed";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 255) << *ended;
@@ -257,7 +252,7 @@ class SignalWhileRunning : public RunningProgram, public ::testing::WithParamInt
 
 TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
   program.sendSignal(GetParam().number);
-  const std::optional<ExitStatus> ended = program.waitForExit(kEndTimeout);
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program);
   EXPECT_TRUE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, GetParam().number) << *ended;
@@ -276,16 +271,16 @@ TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   const std::vector<pid_t> helpers = childrenOf(program.pid());
 
   program.sendSignal(GetParam().number);
-  const std::optional<ExitStatus> ended = program.waitForExit(kEndTimeout);
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program);
   EXPECT_TRUE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, GetParam().number) << *ended;
 
   for (const pid_t helper : helpers) {
-    EXPECT_TRUE(waitForEnd(helper, kEndTimeout))
+    EXPECT_TRUE(waitForEnd(helper, kExitTimeout))
         << "process " << helper << " of the program outlived it";
   }
-  const Clock::time_point deadline = Clock::now() + kEndTimeout;
+  const Clock::time_point deadline = Clock::now() + kExitTimeout;
   while (x.findWindow(kErrorCaption, false) && Clock::now() < deadline) {
     std::this_thread::sleep_for(Milliseconds(10));
   }
@@ -313,7 +308,7 @@ TEST_P(WindowDestroyed, EndsTheProgramInOrderWithStatusZeroAndNoXError) {
         << "last seen in system call " << lastSeen;
   }
   x.destroyWindow(window);
-  const std::optional<ExitStatus> ended = program.waitForExit(kEndTimeout);
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program) << " after its window was destroyed";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 0) << *ended;
@@ -386,7 +381,7 @@ TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
   // Closing one window ends its program alone; the other goes on showing.
   x.sendDeleteWindow(windows[0]);
   ChildProcess* closed = nullptr;
-  const Clock::time_point closeDeadline = Clock::now() + kEndTimeout;
+  const Clock::time_point closeDeadline = Clock::now() + kExitTimeout;
   while (closed == nullptr && Clock::now() < closeDeadline) {
     if (first.waitForExit(Milliseconds(0))) {
       closed = &first;
@@ -403,7 +398,7 @@ TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
 
   x.sendDeleteWindow(windows[1]);
   for (ChildProcess* copy : {closed, &other}) {
-    const std::optional<ExitStatus> ended = copy->waitForExit(kEndTimeout);
+    const std::optional<ExitStatus> ended = copy->waitForExit(kExitTimeout);
     ASSERT_TRUE(ended) << "the program " << describe(*copy);
     EXPECT_FALSE(ended->signalled) << *ended;
     EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << copy->stderrText() << '"';

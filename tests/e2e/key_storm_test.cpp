@@ -20,10 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Well within "a second or two" for a program that polls its messages every
-// frame.
-constexpr Milliseconds kExitTimeout{2000};
-
 // Whether the program ends with status 0 within kExitTimeout of the request
 // to close; fails the test otherwise.
 void expectClosesCleanly(XConnection& x, ChildProcess& program, Window window) {

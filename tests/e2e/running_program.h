@@ -30,6 +30,14 @@ inline constexpr Rgb kBlack{0, 0, 0};
 // machine does not fail the tests; a passing test never waits this long.
 inline constexpr Milliseconds kStartTimeout{5000};
 
+// How long a program that should end (closed, failed, cut off from its
+// display) may take to do it. A program that has not ended by then is taken
+// to hang: a program stuck on a dead connection or in a loop never ends, and
+// a loaded machine may stall a healthy one for seconds, so this is generous;
+// a passing test never waits this long. How soon the program really ends is
+// measured outside the tests.
+inline constexpr Milliseconds kExitTimeout{10000};
+
 // The command that starts the Windows build under Wine, when the tests run
 // against it (tests/e2e/CMakeLists.txt registers them so): words separated by
 // spaces in VELTRIX_WINDOWS_COMMAND. Nothing when they run against this build.

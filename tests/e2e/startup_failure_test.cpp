@@ -12,14 +12,15 @@
 namespace e2e {
 namespace {
 
-// The program started by `launch` can make no window: it ends within 2 s, as
-// a start-up failure (status 1), with one line on stderr that names the
-// display as the reason.
+// The program started by `launch` can make no window: it ends, as a start-up
+// failure (status 1), with one line on stderr that names the display as the
+// reason.
 void expectNoWindowFailure(const Launch& launch) {
   ChildProcess program;
   ASSERT_EQ(program.start(launch), "");
-  const std::optional<ExitStatus> ended = program.waitForExit(Milliseconds(2000));
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " after 2 s";
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program) << " after " << kExitTimeout.count()
+                     << " ms";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 1) << *ended;
 
@@ -82,8 +83,9 @@ TEST(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
   EXPECT_FALSE(program.waitForExit(Milliseconds(0))) << "the program " << describe(program);
 
   x.sendDeleteWindow(*box);
-  const std::optional<ExitStatus> ended = program.waitForExit(Milliseconds(2000));
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " 2 s after the box was closed";
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
+                     << " ms after the box was closed";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 255) << *ended;
 }

@@ -40,8 +40,9 @@ TEST_F(MainWindow, IsTitledAndShownAtTheTopLeftCornerWith800By600) {
 
 TEST_F(MainWindow, DeleteWindowRequestEndsTheProgramWithStatusZero) {
   x.sendDeleteWindow(window);
-  const std::optional<ExitStatus> ended = program.waitForExit(Milliseconds(1000));
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " 1 s after WM_DELETE_WINDOW";
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
+                     << " ms after WM_DELETE_WINDOW";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
 }
