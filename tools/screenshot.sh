@@ -52,20 +52,6 @@ fi
 mkdir -p "$(dirname "$output")"
 import -window root -crop 800x600+0+0 +repage -strip "$output"
 
-"$tool" close
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.02
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-  echo "screenshot: the program did not close within 2 s" >&2
-  exit 1
-fi
-status=0
-wait "$program_pid" || status=$?
+close_program "$program_pid" "$tool" "screenshot: the program" || exit 1
 program_pid=""
-if [[ "$status" -ne 0 ]]; then
-  echo "screenshot: the program ended with status $status" >&2
-  exit 1
-fi
 echo "screenshot: wrote $output"

@@ -5,6 +5,9 @@
 # DISPLAY. XVFB_PID is its process; stop_xvfb ends it and waits for it (call
 # it from the script's own EXIT trap). On failure it says why on stderr, with
 # the server's log, and returns 1.
+#   close_program PID WINDOW_TOOL WHAT
+# asks the program's window to close as a window manager does and reaps the
+# program; see below.
 
 XVFB_PID=""
 
@@ -36,6 +39,31 @@ start_xvfb() {
   # The desktop session's choices of video driver must not steer SDL away
   # from this server.
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# Asks the window of the program PID to close (WM_DELETE_WINDOW, through the
+# end-to-end tests' window tool), then waits for the program to end: 10 s at
+# most, generous beside the few frames a close takes, for a loaded machine.
+# Returns 0 once it has ended with status 0; otherwise says why on stderr,
+# naming it WHAT, and returns 1.
+close_program() {
+  local pid="$1" tool="$2" what="$3"
+  "$tool" close || return 1
+  local _
+  for _ in $(seq 500); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "$what did not end within 10 s of the close request" >&2
+    return 1
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  if ((status != 0)); then
+    echo "$what ended with status $status" >&2
+    return 1
+  fi
 }
 
 stop_xvfb() {

@@ -40,22 +40,6 @@ start_xvfb "$work" -noreset
 "$program" &
 program_pid=$!
 "$tool" wait-drawn
-"$tool" close
-
-# Generous beside the few frames a close takes, for a loaded machine.
-for _ in $(seq 500); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.02
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-  echo "the unpacked program did not end within 10 s of the close request" >&2
-  exit 1
-fi
-status=0
-wait "$program_pid" || status=$?
+close_program "$program_pid" "$tool" "the unpacked program" || exit 1
 program_pid=""
-if [[ "$status" -ne 0 ]]; then
-  echo "the unpacked program ended with status $status" >&2
-  exit 1
-fi
 echo "the unpacked program showed its window and closed with status 0"

@@ -67,9 +67,6 @@ none_exists() {
     [[ ! -e "$file" ]] || return 1
   done
 }
-exited() {
-  ! kill -0 "$program_pid" 2>/dev/null
-}
 
 "$wine_run" "$prefix" "$installer" /S
 if ! all_exist; then
@@ -83,18 +80,8 @@ fi
 "$wine_run" "$prefix" "$install_dir/veltrix.exe" &
 program_pid=$!
 "$window_tool" wait-drawn
-"$window_tool" close
-if ! within 5 exited; then
-  echo "the installed program did not end within 5 s of WM_DELETE_WINDOW"
-  exit 1
-fi
-status=0
-wait "$program_pid" || status=$?
+close_program "$program_pid" "$window_tool" "the installed program" || exit 1
 program_pid=""
-if ((status != 0)); then
-  echo "the installed program ended with status $status"
-  exit 1
-fi
 
 # The uninstaller copies itself away and returns at once; the files go after.
 "$wine_run" "$prefix" "$install_dir/Uninstall.exe" /S
