@@ -26,9 +26,11 @@ inline constexpr const char* kProgramPreload = VELTRIX_PROGRAM_PRELOAD;
 inline constexpr const char* kMainWindowTitle = "Veltrix ou cube hongrois";
 inline constexpr Rgb kBlack{0, 0, 0};
 
-// Generous beside a start-up of a few hundred milliseconds, so that a loaded
-// machine does not fail the tests; a passing test never waits this long.
-inline constexpr Milliseconds kStartTimeout{5000};
+// Generous beside a start-up of a few hundred milliseconds (a second under
+// Wine), so that a loaded machine does not fail the tests: six programs
+// starting under Wine at once on two busy CPUs take several seconds each. A
+// passing test never waits this long.
+inline constexpr Milliseconds kStartTimeout{30000};
 
 // How long a program that should end (closed, failed, cut off from its
 // display) may take to do it. A program that has not ended by then is taken
