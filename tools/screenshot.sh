@@ -29,10 +29,7 @@ source "$root/tools/xvfb.sh"
 work="$(mktemp -d)"
 program_pid=""
 cleanup() {
-  if [[ -n "$program_pid" ]]; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  stop_program "$program_pid"
   stop_xvfb
   rm -rf "$work"
 }

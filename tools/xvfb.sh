@@ -7,7 +7,8 @@
 # the server's log, and returns 1.
 #   close_program PID WINDOW_TOOL WHAT
 # asks the program's window to close as a window manager does and reaps the
-# program; see below.
+# program; see below. stop_program PID ends a program that still runs (for a
+# script's EXIT trap; nothing for an empty PID).
 
 XVFB_PID=""
 
@@ -63,6 +64,13 @@ close_program() {
   if ((status != 0)); then
     echo "$what ended with status $status" >&2
     return 1
+  fi
+}
+
+stop_program() {
+  if [[ -n "$1" ]]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
   fi
 }
 

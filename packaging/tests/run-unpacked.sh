@@ -19,10 +19,7 @@ package_file "$package_dir"
 work="$(mktemp -d)"
 program_pid=""
 cleanup() {
-  if [[ -n "$program_pid" ]]; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  stop_program "$program_pid"
   stop_xvfb
   rm -rf "$work"
 }
