@@ -9,8 +9,8 @@
 // under Xvfb) the rest of the period is slept out with clock_nanosleep on
 // CLOCK_MONOTONIC, on a deadline that advances one period per frame (60 Hz
 // when the display reports no rate). The pacing is the backend's own
-// (platform/sdl/frame_pacer.cpp and pacing_rule.cpp, built into this
-// program).
+// (platform/sdl/frame_pacer.cpp around platform/pacing_rule.cpp, linked into
+// this program).
 //
 // Ends with status 0 on the window's close request (WM_DELETE_WINDOW), or 1
 // after one line on stderr when the window or its context cannot be made.
@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/pacing_rule.h"
 #include "platform/sdl/frame_pacer.h"
-#include "platform/sdl/pacing_rule.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ SDL_Window* openWindow() {
 
 struct Pacing {
   std::int64_t periodNs = 0;  // 0: to be asked of the display
-  std::int64_t deadline = sdlbackend::noDeadline;
+  std::int64_t deadline = framepacing::noDeadline;
 };
 
 // Drains the event queue; false once the window has been asked to close.

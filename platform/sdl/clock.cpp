@@ -7,7 +7,7 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   if (frequency == nullptr) {
     return FALSE;
   }
-  frequency->QuadPart = sdlbackend::nanosecondsPerSecond;
+  frequency->QuadPart = framepacing::nanosecondsPerSecond;
   return TRUE;
 }
 

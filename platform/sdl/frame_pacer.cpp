@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/pacing_rule.h"
 #include "platform/sdl/monotonic_clock.h"
-#include "platform/sdl/pacing_rule.h"
 
 namespace sdlbackend {
 
 namespace {
+
+using framepacing::frameDeadline;
+using framepacing::nanosecondsPerSecond;
+using framepacing::refreshPeriodNs;
 
 std::int64_t monotonicNow() {
   std::int64_t now = 0;

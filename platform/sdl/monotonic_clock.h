@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/sdl/pacing_rule.h"
+#include "platform/pacing_rule.h"
 
 namespace sdlbackend {
 
@@ -16,7 +16,8 @@ inline bool readMonotonicNs(std::int64_t& now) {
   if (clock_gettime(CLOCK_MONOTONIC, &reading) != 0) {
     return false;
   }
-  now = static_cast<std::int64_t>(reading.tv_sec) * nanosecondsPerSecond + reading.tv_nsec;
+  now = static_cast<std::int64_t>(reading.tv_sec) * framepacing::nanosecondsPerSecond +
+        reading.tv_nsec;
   return true;
 }
 

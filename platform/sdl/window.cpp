@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pacing_rule.h"
 #include "platform/sdl/backend.h"
-#include "platform/sdl/pacing_rule.h"
 #include "platform/sdl/text.h"
 
 using sdlbackend::state;
@@ -132,6 +132,7 @@ void applyCursorVisibility() {
 
 }  // namespace sdlbackend
 
+using framepacing::noDeadline;
 using sdlbackend::applyCursorVisibility;
 using sdlbackend::classNameCapacity;
 using sdlbackend::cp1252ToUtf8;
@@ -143,7 +144,6 @@ using sdlbackend::liveWindow;
 using sdlbackend::liveWindowOfDc;
 using sdlbackend::maxWindowClasses;
 using sdlbackend::maxWindows;
-using sdlbackend::noDeadline;
 using sdlbackend::reportFailure;
 using sdlbackend::WindowClass;
 

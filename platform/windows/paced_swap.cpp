@@ -5,15 +5,15 @@
 // advance by frames, so unpaced frames would play a turn in a few
 // milliseconds and spin a core.
 //
-// The deadline rule is the one of the SDL backend (platform/sdl/pacing_rule.h,
-// free of SDL); this file provides its clock (the performance counter), its
+// The deadline rule is the one the SDL backend paces by (platform/
+// pacing_rule.h); this file provides its clock (the performance counter), its
 // sleep (a high-resolution waitable timer where the system has one, else a
 // plain one) and the display's refresh rate (EnumDisplaySettings of the
 // window's monitor; 60 Hz when unknown).
 #include <cstdint>
 #include <cstring>
 
-#include "platform/sdl/pacing_rule.h"
+#include "platform/pacing_rule.h"
 #include "platform/win32.h"
 
 // This file calls the system's swap itself.
@@ -21,7 +21,7 @@
 
 namespace {
 
-using sdlbackend::nanosecondsPerSecond;
+using framepacing::nanosecondsPerSecond;
 constexpr std::int64_t nanosecondsPerTimerUnit = 100;
 // CreateWaitableTimerExW's flag for a timer that is not rounded to the
 // scheduler's tick (Windows 10 1803 and later); older systems refuse it.
@@ -39,7 +39,7 @@ struct SwapPacing {
   bool timerMade;
 };
 
-SwapPacing pacing{false, 0, sdlbackend::noDeadline, 0, nullptr, false};
+SwapPacing pacing{false, 0, framepacing::noDeadline, 0, nullptr, false};
 
 template <typename Function>
 Function procedure(const char* name) {
@@ -134,10 +134,10 @@ void sleepFor(std::int64_t nanoseconds) {
 
 void paceFrame(HDC dc) {
   if (pacing.periodNs == 0) {
-    pacing.periodNs = sdlbackend::refreshPeriodNs(displayRefreshRate(dc));
+    pacing.periodNs = framepacing::refreshPeriodNs(displayRefreshRate(dc));
   }
   const std::int64_t now = counterNowNs();
-  pacing.deadline = sdlbackend::frameDeadline(now, pacing.deadline, pacing.periodNs);
+  pacing.deadline = framepacing::frameDeadline(now, pacing.deadline, pacing.periodNs);
   if (pacing.deadline > now) {
     sleepFor(pacing.deadline - now);
   }

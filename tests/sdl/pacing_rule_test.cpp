@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "platform/sdl/pacing_rule.h"
+#include "platform/pacing_rule.h"
 
 namespace {
 
-using sdlbackend::frameDeadline;
-using sdlbackend::noDeadline;
-using sdlbackend::refreshPeriodNs;
+using framepacing::frameDeadline;
+using framepacing::noDeadline;
+using framepacing::refreshPeriodNs;
 
 constexpr std::int64_t millisecond = 1'000'000;
 constexpr std::int64_t period = 16'666'666;  // 60 Hz

@@ -1,7 +1,7 @@
 // The deadline rule of SwapBuffers' pacing.
-#include "platform/sdl/pacing_rule.h"
+#include "platform/pacing_rule.h"
 
-namespace sdlbackend {
+namespace framepacing {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::int64_t frameDeadline(std::int64_t now, std::int64_t previousDeadline, std:
   return pacedByDisplay || fellBehind ? now : due;
 }
 
-}  // namespace sdlbackend
+}  // namespace framepacing
