@@ -6,10 +6,16 @@
 #   wine_run.sh --private PREFIX PROGRAM.exe [ARGUMENT...]
 #                                                  runs it in a copy of PREFIX that is removed
 #                                                  when it ends (or on SIGTERM)
+#   wine_run.sh --serve PREFIX                     keeps the prefix's wineserver up until --stop
+#   wine_run.sh --stop PREFIX                      ends it
 # Programs of one prefix share one wineserver, and with it one desktop, one
 # foreground window and one keyboard state: the end-to-end tests, which run
 # side by side, each start their program in a private copy (hard links to
 # the prefix's files, and copies of the registry, which Wine rewrites).
+# A prefix's wineserver ends a few seconds after its last program, and a
+# program that starts while it ends fails ("recvmsg: Connection reset by
+# peer"): the unit tests, many short programs in one prefix, keep one server
+# up for the whole run with --serve.
 # ctest uses it as the Windows build's emulator, so it runs the unit tests and
 # their discovery. Wine's own messages are silenced (WINEDEBUG=-all), and the
 # prefix has no .NET or browser engine, which the program does not need and
@@ -83,6 +89,21 @@ copy_prefix() {
 
 if [[ "${1:-}" == "--new" ]]; then
   make_prefix "$2" fresh
+  exit 0
+fi
+if [[ "${1:-}" == "--serve" ]]; then
+  make_prefix "$2"
+  exec 9>&-
+  # The server goes to the background by itself. Wine's services (winedevice)
+  # are started here too, by a first program with no output of ctest's to
+  # inherit: started by a test, they would keep that test's output open for
+  # as long as the server lives, and ctest would wait for it to close.
+  WINEPREFIX="$2" "$wineserver" -p </dev/null >/dev/null 2>&1
+  WINEPREFIX="$2" env -u DISPLAY "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+  exit 0
+fi
+if [[ "${1:-}" == "--stop" ]]; then
+  WINEPREFIX="$2" "$wineserver" -k 2>/dev/null || true
   exit 0
 fi
 if [[ "${1:-}" == "--copy" ]]; then
