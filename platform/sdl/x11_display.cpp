@@ -15,6 +15,7 @@
 // little it keeps of the connection is kept here rather than in the state
 // record.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -147,6 +148,17 @@ void noteXWindow(PlatformWindow& window) {
       connection.glxErrorBase = -1;
     }
   }
+}
+
+bool setXWindowIcon(const PlatformWindow& window, const unsigned long* cardinals,
+                    std::size_t length) {
+  if (connection.display == nullptr || window.xWindow == 0) {
+    return false;
+  }
+  const Atom netWmIcon = XInternAtom(connection.display, "_NET_WM_ICON", False);
+  XChangeProperty(connection.display, window.xWindow, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(cardinals), static_cast<int>(length));
+  return true;
 }
 
 PlatformWindow* windowDestroyedOutside(const SDL_Event& event) {
