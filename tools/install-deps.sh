@@ -24,8 +24,9 @@ if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   # The validators of the desktop entry, the AppStream metadata and the
-  # package; rsvg-convert re-makes the icons to compare them.
-  packages+=(desktop-file-utils appstream lintian librsvg2-bin)
+  # package; PyYAML reads AppStream's output and lexgrog (man-db) the manual
+  # page's summary; rsvg-convert re-makes the icons to compare them.
+  packages+=(desktop-file-utils appstream lintian python3-yaml man-db librsvg2-bin)
   # The Windows build and its tests: MinGW-w64 with the Windows headers and
   # import libraries, GoogleTest's sources to build for it, Wine to run the
   # exes, NSIS for the installer.
