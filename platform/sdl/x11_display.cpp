@@ -9,6 +9,8 @@
 // [X] the X errors of a call the backend traps (the OpenGL library's
 //     start-up) collected instead of ending the process
 // [X] Xlib's default for every other X error
+// [X] the window's icon in several sizes (_NET_WM_ICON), where SDL would
+//     write one (window_icon.cpp has the images)
 // [ ] other window systems: nothing here has any effect there
 //
 // Only this file sees Xlib's names (they clash with the Win32 ones), so the
