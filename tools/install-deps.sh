@@ -5,7 +5,10 @@
 #   tools/install-deps.sh --tests    that, and what the tests need too
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
+# Python (its standard library alone) turns the committed icons into the
+# window's icon, compiled into the program.
+packages=(cmake g++ make pkg-config python3 libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev
+  libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and the X client libraries they drive it with;
@@ -21,8 +24,9 @@ if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   # The validators of the desktop entry, the AppStream metadata and the
-  # package; Python and rsvg-convert re-make the icons to compare them.
-  packages+=(desktop-file-utils appstream lintian python3 librsvg2-bin)
+  # package; PyYAML reads AppStream's output and lexgrog (man-db) the manual
+  # page's summary; rsvg-convert re-makes the icons to compare them.
+  packages+=(desktop-file-utils appstream lintian python3-yaml man-db librsvg2-bin)
   # The Windows build and its tests: MinGW-w64 with the Windows headers and
   # import libraries, GoogleTest's sources to build for it, Wine to run the
   # exes, NSIS for the installer.

@@ -162,6 +162,10 @@ void destroyWindow(PlatformWindow& window);
 // Shows or hides the pointer as ShowCursor's count says, once SDL is up.
 void applyCursorVisibility();
 
+// Gives the window's current SDL window the application's icon
+// (window_icon.cpp).
+void giveWindowIcon(PlatformWindow& window);
+
 // Hands an SDL event to the part of the backend that owns it (messages.cpp).
 void routeEvent(const SDL_Event& event);
 
@@ -175,6 +179,10 @@ void watchXConnection();
 // Remembers the X window of `window`'s current SDL window, and from the first
 // one on has SDL hand over the X events.
 void noteXWindow(PlatformWindow& window);
+// Sets the _NET_WM_ICON property of `window`'s X window, noted before, to
+// `length` cardinals. False, doing nothing, when the window is not on X11.
+bool setXWindowIcon(const PlatformWindow& window, const unsigned long* cardinals,
+                    std::size_t length);
 // The live window whose X window `event` (an SDL_SYSWMEVENT) reports
 // destroyed by someone else, or null.
 PlatformWindow* windowDestroyedOutside(const SDL_Event& event);

@@ -87,6 +87,7 @@ bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
   window.sdlWindow = replacement;
   window.sdlWindowId = SDL_GetWindowID(replacement);
   noteXWindow(window);
+  giveWindowIcon(window);
   applyCursorVisibility();
   return true;
 }
@@ -212,6 +213,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   }
   window.sdlWindowId = SDL_GetWindowID(window.sdlWindow);
   sdlbackend::noteXWindow(window);
+  sdlbackend::giveWindowIcon(window);
   ++state.windowCount;
   applyCursorVisibility();
   return &window;

@@ -9,12 +9,15 @@
 // [X] the X errors of a call the backend traps (the OpenGL library's
 //     start-up) collected instead of ending the process
 // [X] Xlib's default for every other X error
+// [X] the window's icon in several sizes (_NET_WM_ICON), where SDL would
+//     write one (window_icon.cpp has the images)
 // [ ] other window systems: nothing here has any effect there
 //
 // Only this file sees Xlib's names (they clash with the Win32 ones), so the
 // little it keeps of the connection is kept here rather than in the state
 // record.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -147,6 +150,17 @@ void noteXWindow(PlatformWindow& window) {
       connection.glxErrorBase = -1;
     }
   }
+}
+
+bool setXWindowIcon(const PlatformWindow& window, const unsigned long* cardinals,
+                    std::size_t length) {
+  if (connection.display == nullptr || window.xWindow == 0) {
+    return false;
+  }
+  const Atom netWmIcon = XInternAtom(connection.display, "_NET_WM_ICON", False);
+  XChangeProperty(connection.display, window.xWindow, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(cardinals), static_cast<int>(length));
+  return true;
 }
 
 PlatformWindow* windowDestroyedOutside(const SDL_Event& event) {
