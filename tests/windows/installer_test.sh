@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The Windows installer as a user meets it, under Wine on a private Xvfb:
-# installs silently (/S), finds the program, its README and its Start-menu
-# shortcut "Veltrix", starts the installed exe, sees its window draw, closes
-# it as a window manager does and expects status 0, uninstalls silently and
-# finds the files gone. All of it in a copy of PREFIX of its own, which it
-# removes at the end.
-#   installer_test.sh WINE_RUN PREFIX INSTALLER.exe WINDOW_TOOL
+# checks the installer's own icon and version, installs silently (/S), finds
+# the program, its texts and its Start-menu shortcut "Veltrix" with the exe's
+# icon, and Add/Remove Programs' entry with the exe's icon and the installed
+# size; starts the installed exe, sees its window draw, closes it as a window
+# manager does and expects status 0; uninstalls silently and finds the files
+# gone and no registry key of ours left. All of it in a copy of PREFIX of its
+# own, which it removes at the end.
+#   installer_test.sh WINE_RUN PREFIX INSTALLER.exe WINDOW_TOOL VERSION
 set -euo pipefail
 wine_run="$1"
 template="$2"
 installer="$3"
 window_tool="$4"
+version="$5"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 if [[ ! -f "$installer" ]]; then
@@ -18,6 +21,9 @@ if [[ ! -f "$installer" ]]; then
     "(cmake --build --preset windows --target package)"
   exit 1
 fi
+
+here="$root/tests/windows"
+"$here/check_resources.sh" "$installer" "$version"
 
 work="$(mktemp -d)"
 prefix="$(mktemp -d "$template.installer.XXXXXX")"
@@ -76,6 +82,38 @@ if ! all_exist; then
   done
   exit 1
 fi
+"$here/check_texts.sh" "$install_dir"
+
+# The shortcut shows the installed exe's own icon, the first of its file.
+installed_exe='C:\Program Files\Veltrix\veltrix.exe'
+icon="$("$here/shortcut_icon.py" "$shortcut")"
+if [[ "$icon" != "$installed_exe,0" ]]; then
+  echo "the shortcut's icon is '$icon', not '$installed_exe,0'"
+  exit 1
+fi
+
+# Add/Remove Programs' entry, as `reg query` prints it: one line per value,
+# "    NAME    TYPE    DATA".
+uninstall_key="HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\veltrix $version"
+entry="$("$wine_run" "$prefix" reg query "$uninstall_key" | tr -d '\r')"
+value_of() {
+  sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"
+}
+if [[ "$(value_of DisplayIcon)" != "$installed_exe" ]]; then
+  echo "DisplayIcon is '$(value_of DisplayIcon)', not '$installed_exe'"
+  exit 1
+fi
+# EstimatedSize is in KiB: the installed files' (the uninstaller aside), each
+# rounded up at most.
+size="$(value_of EstimatedSize)"
+mapfile -t files < <(find "$install_dir" -type f ! -name Uninstall.exe)
+bytes="$(cat "${files[@]}" | wc -c)"
+least=$((bytes / 1024))
+most=$((least + ${#files[@]} + 1))
+if [[ ! "$size" =~ ^0x[0-9a-f]+$ ]] || ((size < least || size > most)); then
+  echo "EstimatedSize is '$size', not the $least to $most KiB of the installed files"
+  exit 1
+fi
 
 "$wine_run" "$prefix" "$install_dir/veltrix.exe" &
 program_pid=$!
@@ -90,6 +128,15 @@ if ! within 60 none_exists; then
   for file in "${installed[@]}"; do
     [[ -e "$file" ]] && echo "  $file"
   done
+  exit 1
+fi
+# Once the uninstaller has ended, and with it the prefix's server, which then
+# writes the registry out: no key that names the program is left, in the
+# machine's part or in the user's.
+WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w 2>/dev/null || WINEPREFIX="$prefix" wineserver -w
+if left="$(grep -i '^\[[^]]*veltrix' "$prefix/system.reg" "$prefix/user.reg")"; then
+  echo "after the uninstall these registry keys are left:"
+  echo "$left"
   exit 1
 fi
 echo "installed, started, closed with status 0 and uninstalled: $installer"
