@@ -13,6 +13,9 @@
 //                                    TITLE) to close, as a window manager
 //                                    does (WM_DELETE_WINDOW); unlike
 //                                    `xdotool windowclose`, which destroys it
+//   veltrix_window_tool alt-f4       gives the window the focus and presses
+//                                    Alt+F4, as a Windows user closes it (the
+//                                    window has no close button)
 //
 // Each talks to the X server named by DISPLAY and exits with 0 on success, or
 // 1 after one line on stderr.
@@ -32,6 +35,8 @@ namespace {
 
 constexpr const char* kTitle = "Veltrix ou cube hongrois";
 constexpr e2e::Milliseconds kTimeout{5000};
+// How long a key stays down in a chord, as a quick typist holds it.
+constexpr e2e::Milliseconds kKeyDown{50};
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "veltrix_window_tool: %s\n", why.c_str());
@@ -78,11 +83,11 @@ int pressKeys(e2e::XConnection& x, Window window, int count, char** names) {
 
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
-  const bool known = command == "wait-drawn" ? argc == 2
-                     : command == "close"    ? argc == 2 || argc == 3
-                                             : command == "press";
+  const bool known = command == "wait-drawn" || command == "alt-f4" ? argc == 2
+                     : command == "close"                           ? argc == 2 || argc == 3
+                                                                    : command == "press";
   if (!known) {
-    return fail("usage: veltrix_window_tool wait-drawn | press KEY... | close [TITLE]");
+    return fail("usage: veltrix_window_tool wait-drawn | press KEY... | close [TITLE] | alt-f4");
   }
   const std::string title = command == "close" && argc == 3 ? argv[2] : kTitle;
   const char* displayName = std::getenv("DISPLAY");
@@ -97,6 +102,18 @@ int main(int argc, char** argv) {
   }
   if (command == "close") {
     x.sendDeleteWindow(*window);
+    return 0;
+  }
+  if (command == "alt-f4") {
+    const KeySym alt = XStringToKeysym("Alt_L");
+    const KeySym f4 = XStringToKeysym("F4");
+    if (!x.keycodeOf(alt) || !x.keycodeOf(f4)) {
+      return fail("no Alt or F4 key on this keyboard");
+    }
+    x.focus(*window);
+    x.pressKey(alt);
+    x.holdKey(f4, kKeyDown);
+    x.releaseKey(alt);
     return 0;
   }
   // The picture starts at the client area's corner (under Wine, inside the

@@ -3,8 +3,8 @@
 # checks the installer's own icon and version, installs silently (/S), finds
 # the program, its texts and its Start-menu shortcut "Veltrix" with the exe's
 # icon, and Add/Remove Programs' entry with the exe's icon and the installed
-# size; starts the installed exe, sees its window draw, closes it as a window
-# manager does and expects status 0; uninstalls silently and finds the files
+# size; starts the installed exe, sees its window draw, closes it with Alt+F4
+# and expects status 0; uninstalls silently and finds the files
 # gone and no registry key of ours left. All of it in a copy of PREFIX of its
 # own, which it removes at the end.
 #   installer_test.sh WINE_RUN PREFIX INSTALLER.exe WINDOW_TOOL VERSION
@@ -118,7 +118,9 @@ fi
 "$wine_run" "$prefix" "$install_dir/veltrix.exe" &
 program_pid=$!
 "$window_tool" wait-drawn
-close_program "$program_pid" "$window_tool" "the installed program" || exit 1
+# As README.txt tells the user: Alt+F4 closes the window, which has no close
+# button.
+close_program "$program_pid" "$window_tool" "the installed program" alt-f4 || exit 1
 program_pid=""
 
 # The uninstaller copies itself away and returns at once; the files go after.
