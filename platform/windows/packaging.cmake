@@ -84,7 +84,11 @@ string(JOIN "\n" CPACK_NSIS_DEFINES
   "VIAddVersionKey /LANG=0 FileVersion ${PROJECT_VERSION}"
   "VIAddVersionKey /LANG=0 CompanyName \"${CPACK_PACKAGE_VENDOR}\""
   "VIAddVersionKey /LANG=0 LegalCopyright \"${copyright}\""
-  "VIAddVersionKey /LANG=0 OriginalFilename ${CPACK_PACKAGE_FILE_NAME}.exe")
+  "VIAddVersionKey /LANG=0 OriginalFilename ${CPACK_PACKAGE_FILE_NAME}.exe"
+  # The line at the foot of the installer's pages names the program, not the
+  # installer's maker. Not CPACK_NSIS_BRANDING_TEXT: CPack adds /TRIMLEFT to
+  # it, which makensis accepts on Windows only.
+  "BrandingText \"Veltrix ${PROJECT_VERSION}\"")
 
 # The Start-menu shortcut, made here rather than from CPACK_PACKAGE_EXECUTABLES
 # so that it names the exe's icon itself, as the shortcuts of Windows' own

@@ -16,6 +16,12 @@
 //   veltrix_window_tool alt-f4       gives the window the focus and presses
 //                                    Alt+F4, as a Windows user closes it (the
 //                                    window has no close button)
+//   veltrix_window_tool return-until-shown
+//                                    presses Return, once a second, in
+//                                    whatever window has the focus (an
+//                                    installer's pages: each takes its
+//                                    default button) until the program's
+//                                    window is shown, 60 s at most
 //
 // Each talks to the X server named by DISPLAY and exits with 0 on success, or
 // 1 after one line on stderr.
@@ -81,13 +87,35 @@ int pressKeys(e2e::XConnection& x, Window window, int count, char** names) {
   return 0;
 }
 
+// An installer's pages come one after another, each when the one before has
+// done its work: one Return a second takes each page's default button once it
+// is there, and a Return that comes too soon is just pressed again.
+int returnUntilShown(e2e::XConnection& x) {
+  constexpr e2e::Milliseconds kPageTimeout{1000};
+  constexpr int kPresses = 60;
+  const KeySym enter = XStringToKeysym("Return");
+  if (!x.keycodeOf(enter)) {
+    return fail("no Return key on this keyboard");
+  }
+  for (int press = 0; press < kPresses; ++press) {
+    x.holdKey(enter, kKeyDown);
+    if (x.waitForWindow(kTitle, true, kPageTimeout)) {
+      return 0;
+    }
+  }
+  return fail("no window titled \"" + std::string(kTitle) + "\" after 60 presses of Return");
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
-  const bool known = command == "wait-drawn" || command == "alt-f4" ? argc == 2
-                     : command == "close"                           ? argc == 2 || argc == 3
-                                                                    : command == "press";
+  const bool known =
+      command == "wait-drawn" || command == "alt-f4" || command == "return-until-shown" ? argc == 2
+      : command == "close" ? argc == 2 || argc == 3
+                           : command == "press";
   if (!known) {
-    return fail("usage: veltrix_window_tool wait-drawn | press KEY... | close [TITLE] | alt-f4");
+    return fail(
+        "usage: veltrix_window_tool wait-drawn | press KEY... | close [TITLE] | alt-f4 | "
+        "return-until-shown");
   }
   const std::string title = command == "close" && argc == 3 ? argv[2] : kTitle;
   const char* displayName = std::getenv("DISPLAY");
@@ -95,6 +123,9 @@ int main(int argc, char** argv) {
   const std::string opened = x.open(displayName == nullptr ? "" : displayName);
   if (!opened.empty()) {
     return fail(opened);
+  }
+  if (command == "return-until-shown") {
+    return returnUntilShown(x);
   }
   const std::optional<Window> window = x.waitForWindow(title, true, kTimeout);
   if (!window) {

@@ -5,8 +5,10 @@
 # icon, and Add/Remove Programs' entry with the exe's icon and the installed
 # size; starts the installed exe, sees its window draw, closes it with Alt+F4
 # and expects status 0; uninstalls silently and finds the files
-# gone and no registry key of ours left. All of it in a copy of PREFIX of its
-# own, which it removes at the end.
+# gone and no registry key of ours left; installs again through its pages,
+# taking each page's default with Return, and sees the finish page's ticked
+# "Run Veltrix" start the program. All of it in a copy of PREFIX of its own,
+# which it removes at the end.
 #   installer_test.sh WINE_RUN PREFIX INSTALLER.exe WINDOW_TOOL VERSION
 set -euo pipefail
 wine_run="$1"
@@ -23,21 +25,28 @@ if [[ ! -f "$installer" ]]; then
 fi
 
 here="$root/tests/windows"
+# Debian's wine64 keeps its server in /usr/lib/wine; the wine package puts it
+# in PATH too.
+wineserver=/usr/lib/wine/wineserver
+[[ -x "$wineserver" ]] || wineserver=wineserver
 "$here/check_resources.sh" "$installer" "$version"
 
 work="$(mktemp -d)"
 prefix="$(mktemp -d "$template.installer.XXXXXX")"
 program_pid=""
+installer_pid=""
 # shellcheck source=../../tools/xvfb.sh
 source "$root/tools/xvfb.sh"
 cleanup() {
-  if [[ -n "$program_pid" ]]; then
-    kill -9 "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "$program_pid" "$installer_pid"; do
+    if [[ -n "$pid" ]]; then
+      kill -9 "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   stop_xvfb
-  WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null ||
-    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
   rm -rf "$work" "$prefix" "$prefix.lock"
 }
 trap cleanup EXIT
@@ -60,6 +69,11 @@ within() {
     sleep 0.1
   done
   return 1
+}
+# Waits, $1 seconds at most, until every program of the prefix has ended and
+# with them its server, which then writes the registry out.
+wine_ended() {
+  WINEPREFIX="$prefix" timeout "$1" "$wineserver" -w
 }
 all_exist() {
   local file
@@ -135,10 +149,30 @@ fi
 # Once the uninstaller has ended, and with it the prefix's server, which then
 # writes the registry out: no key that names the program is left, in the
 # machine's part or in the user's.
-WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w 2>/dev/null || WINEPREFIX="$prefix" wineserver -w
+if ! wine_ended 60; then
+  echo "the prefix's programs did not end within 60 s of the uninstall"
+  exit 1
+fi
 if left="$(grep -i '^\[[^]]*veltrix' "$prefix/system.reg" "$prefix/user.reg")"; then
   echo "after the uninstall these registry keys are left:"
   echo "$left"
   exit 1
 fi
-echo "installed, started, closed with status 0 and uninstalled: $installer"
+
+# Installed again as a user who takes each page's default button with Return:
+# the finish page's "Run Veltrix", ticked, starts the installed program.
+"$wine_run" "$prefix" "$installer" &
+installer_pid=$!
+if ! "$window_tool" return-until-shown || ! "$window_tool" wait-drawn; then
+  echo "the installer's pages, each taken with Return, did not end in the program's window"
+  exit 1
+fi
+"$window_tool" alt-f4
+wait "$installer_pid" || true
+installer_pid=""
+if ! wine_ended 30; then
+  echo "the program that the finish page started did not end within 30 s of Alt+F4"
+  exit 1
+fi
+echo "installed, started, closed with status 0 and uninstalled; installed through its" \
+  "pages, which start the program at the end: $installer"
