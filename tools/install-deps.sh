@@ -29,8 +29,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(desktop-file-utils appstream lintian python3-yaml man-db librsvg2-bin)
   # The Windows build and its tests: MinGW-w64 with the Windows headers and
   # import libraries, GoogleTest's sources to build for it, Wine to run the
-  # exes, NSIS for the installer.
-  packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis)
+  # exes, NSIS for the installer, icoutils to make the exe's icon and read
+  # its resources back, unzip to read the zip.
+  packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis icoutils unzip)
 fi
 
 missing=()

@@ -5,9 +5,9 @@
 # DISPLAY. XVFB_PID is its process; stop_xvfb ends it and waits for it (call
 # it from the script's own EXIT trap). On failure it says why on stderr, with
 # the server's log, and returns 1.
-#   close_program PID WINDOW_TOOL WHAT
-# asks the program's window to close as a window manager does and reaps the
-# program; see below. stop_program PID ends a program that still runs (for a
+#   close_program PID WINDOW_TOOL WHAT [HOW]
+# asks the program's window to close as a window manager does (or with the
+# window tool's command HOW) and reaps the program; see below. stop_program PID ends a program that still runs (for a
 # script's EXIT trap; nothing for an empty PID).
 
 XVFB_PID=""
@@ -43,13 +43,14 @@ start_xvfb() {
 }
 
 # Asks the window of the program PID to close (WM_DELETE_WINDOW, through the
-# end-to-end tests' window tool), then waits for the program to end: 10 s at
-# most, generous beside the few frames a close takes, for a loaded machine.
-# Returns 0 once it has ended with status 0; otherwise says why on stderr,
-# naming it WHAT, and returns 1.
+# end-to-end tests' window tool; HOW names another command of the tool, such
+# as alt-f4), then waits for the program to end: 10 s at most, generous beside
+# the few frames a close takes, for a loaded machine. Returns 0 once it has
+# ended with status 0; otherwise says why on stderr, naming it WHAT, and
+# returns 1.
 close_program() {
-  local pid="$1" tool="$2" what="$3"
-  "$tool" close || return 1
+  local pid="$1" tool="$2" what="$3" how="${4:-close}"
+  "$tool" "$how" || return 1
   local _
   for _ in $(seq 500); do
     kill -0 "$pid" 2>/dev/null || break

@@ -1,26 +1,113 @@
 # The Windows packages, made by CPack in the Windows build: a zip of the exe
-# and a short README.txt, and a 64-bit NSIS installer with a Start-menu
-# shortcut and an uninstaller:
+# and its texts, and a 64-bit NSIS installer with a Start-menu shortcut and
+# an uninstaller:
 #   build/windows/veltrix-<version>-win64.zip
 #   build/windows/veltrix-<version>-win64.exe
 # `cmake --build --preset windows --target package` (or `cpack` in
 # build/windows) makes both. Included by packaging/CMakeLists.txt in the
 # Windows build only, before the project's one include(CPack), on top of the
 # settings that all packages share there.
+
+# The texts beside the exe, with Windows line ends (CRLF), which every editor
+# of Windows shows as lines; .txt, so that a double click opens them:
+#   README.txt            how to play, and that Alt+F4 quits
+#   LICENSE.txt           the program's licence
+#   RUNTIME-LICENSES.txt  the notices of the MinGW-w64 and GCC runtime
+#                         libraries that are linked into the exe, from the
+#                         copyright files of the Debian packages that ship them
+set(windows_texts ${CMAKE_CURRENT_BINARY_DIR}/windows)
+function(veltrix_windows_text name)
+  set(text "")
+  foreach(source ${ARGN})
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "${name} needs ${source}, which is missing")
+    endif()
+    file(READ ${source} part)
+    string(APPEND text "${part}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endforeach()
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${windows_texts}/${name} "${text}")
+endfunction()
+
+set(runtime_notices)
+foreach(package mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix)
+  set(copyright /usr/share/doc/${package}/copyright)
+  file(WRITE ${windows_texts}/${package}.head
+       "\n\n${package}\n==============================================================\n\n")
+  list(APPEND runtime_notices ${windows_texts}/${package}.head ${copyright})
+endforeach()
+veltrix_windows_text(README.txt ${CMAKE_CURRENT_LIST_DIR}/README.txt)
+veltrix_windows_text(LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+veltrix_windows_text(RUNTIME-LICENSES.txt ${CMAKE_CURRENT_LIST_DIR}/RUNTIME-LICENSES.txt
+                     ${runtime_notices})
+
 install(TARGETS veltrix RUNTIME DESTINATION .)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION .)
+install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt
+              ${windows_texts}/RUNTIME-LICENSES.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
+# The NSIS commands below quote their paths and texts: CPack is to hand its
+# variables to the installer's script as they are written here.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_FILE_NAME veltrix-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Veltrix)
-set(CPACK_PACKAGE_EXECUTABLES veltrix Veltrix)
 set(CPACK_NSIS_PACKAGE_NAME Veltrix)
 set(CPACK_NSIS_DISPLAY_NAME Veltrix)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_INSTALLED_ICON_NAME veltrix.exe)
 set(CPACK_STRIP_FILES ON)
 # A 64-bit installer into the 64-bit Program Files: CPack's default stub is
 # the 32-bit one, which 64-bit Windows runs but wine64 does not. Debian's
 # nsis ships the amd64 stubs.
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_DEFINES "Unicode true\nTarget amd64-unicode")
+
+# The installer's and the uninstaller's own icon: the program's.
+set(CPACK_NSIS_MUI_ICON ${VELTRIX_WINDOWS_ICON})
+set(CPACK_NSIS_MUI_UNIICON ${VELTRIX_WINDOWS_ICON})
+# Add/Remove Programs shows the icon of the installed exe.
+set(CPACK_NSIS_INSTALLED_ICON_NAME veltrix.exe)
+# "Run Veltrix" on the finish page, ticked.
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN veltrix.exe)
+
+# The installer's own VERSIONINFO, which its file properties show. NSIS
+# wants the version in four numbers.
+set(version_quad ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright " LIMIT_COUNT 1)
+string(JOIN "\n" CPACK_NSIS_DEFINES
+  "Unicode true"
+  "Target amd64-unicode"
+  "VIProductVersion ${version_quad}"
+  "VIFileVersion ${version_quad}"
+  "VIAddVersionKey /LANG=0 ProductName Veltrix"
+  "VIAddVersionKey /LANG=0 ProductVersion ${PROJECT_VERSION}"
+  "VIAddVersionKey /LANG=0 FileDescription \"Veltrix ${PROJECT_VERSION} setup\""
+  "VIAddVersionKey /LANG=0 FileVersion ${PROJECT_VERSION}"
+  "VIAddVersionKey /LANG=0 CompanyName \"${CPACK_PACKAGE_VENDOR}\""
+  "VIAddVersionKey /LANG=0 LegalCopyright \"${copyright}\""
+  "VIAddVersionKey /LANG=0 OriginalFilename ${CPACK_PACKAGE_FILE_NAME}.exe"
+  # The line at the foot of the installer's pages names the program, not the
+  # installer's maker. Not CPACK_NSIS_BRANDING_TEXT: CPack adds /TRIMLEFT to
+  # it, which makensis accepts on Windows only.
+  "BrandingText \"Veltrix ${PROJECT_VERSION}\"")
+
+# The Start-menu shortcut, made here rather than from CPACK_PACKAGE_EXECUTABLES
+# so that it names the exe's icon itself, as the shortcuts of Windows' own
+# installers do, rather than leave the shell to guess it from the target.
+set(shortcut "$SMPROGRAMS\\$STARTMENU_FOLDER\\Veltrix.lnk")
+set(CPACK_NSIS_CREATE_ICONS_EXTRA
+    "  CreateShortCut \"${shortcut}\" \"$INSTDIR\\veltrix.exe\" \"\" \"$INSTDIR\\veltrix.exe\" 0")
+# The uninstaller deletes it where CPack deletes its own shortcuts; by then
+# CPack has removed its key under the vendor's (the installation folder and
+# the Start-menu folder), and the vendor's key, which is ours alone and now
+# empty, goes too.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Veltrix.lnk\"
+  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
+
+# CPack's default, named here for the size below.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${CPACK_PACKAGE_NAME} ${PROJECT_VERSION}")
+set(uninstall_key
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
+# Add/Remove Programs' size of the program: the installed files' size in KiB,
+# which NSIS counts when it builds the installer (section 0 installs them).
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "  SectionGetSize 0 $0\n  WriteRegDWORD SHCTX \"${uninstall_key}\" \"EstimatedSize\" $0")

@@ -13,6 +13,15 @@
 //                                    TITLE) to close, as a window manager
 //                                    does (WM_DELETE_WINDOW); unlike
 //                                    `xdotool windowclose`, which destroys it
+//   veltrix_window_tool alt-f4       gives the window the focus and presses
+//                                    Alt+F4, as a Windows user closes it (the
+//                                    window has no close button)
+//   veltrix_window_tool return-until-shown
+//                                    presses Return, once a second, in
+//                                    whatever window has the focus (an
+//                                    installer's pages: each takes its
+//                                    default button) until the program's
+//                                    window is shown, 60 s at most
 //
 // Each talks to the X server named by DISPLAY and exits with 0 on success, or
 // 1 after one line on stderr.
@@ -32,6 +41,8 @@ namespace {
 
 constexpr const char* kTitle = "Veltrix ou cube hongrois";
 constexpr e2e::Milliseconds kTimeout{5000};
+// How long a key stays down in a chord, as a quick typist holds it.
+constexpr e2e::Milliseconds kKeyDown{50};
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "veltrix_window_tool: %s\n", why.c_str());
@@ -76,13 +87,35 @@ int pressKeys(e2e::XConnection& x, Window window, int count, char** names) {
   return 0;
 }
 
+// An installer's pages come one after another, each when the one before has
+// done its work: one Return a second takes each page's default button once it
+// is there, and a Return that comes too soon is just pressed again.
+int returnUntilShown(e2e::XConnection& x) {
+  constexpr e2e::Milliseconds kPageTimeout{1000};
+  constexpr int kPresses = 60;
+  const KeySym enter = XStringToKeysym("Return");
+  if (!x.keycodeOf(enter)) {
+    return fail("no Return key on this keyboard");
+  }
+  for (int press = 0; press < kPresses; ++press) {
+    x.holdKey(enter, kKeyDown);
+    if (x.waitForWindow(kTitle, true, kPageTimeout)) {
+      return 0;
+    }
+  }
+  return fail("no window titled \"" + std::string(kTitle) + "\" after 60 presses of Return");
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
-  const bool known = command == "wait-drawn" ? argc == 2
-                     : command == "close"    ? argc == 2 || argc == 3
-                                             : command == "press";
+  const bool known =
+      command == "wait-drawn" || command == "alt-f4" || command == "return-until-shown" ? argc == 2
+      : command == "close" ? argc == 2 || argc == 3
+                           : command == "press";
   if (!known) {
-    return fail("usage: veltrix_window_tool wait-drawn | press KEY... | close [TITLE]");
+    return fail(
+        "usage: veltrix_window_tool wait-drawn | press KEY... | close [TITLE] | alt-f4 | "
+        "return-until-shown");
   }
   const std::string title = command == "close" && argc == 3 ? argv[2] : kTitle;
   const char* displayName = std::getenv("DISPLAY");
@@ -91,12 +124,27 @@ int main(int argc, char** argv) {
   if (!opened.empty()) {
     return fail(opened);
   }
+  if (command == "return-until-shown") {
+    return returnUntilShown(x);
+  }
   const std::optional<Window> window = x.waitForWindow(title, true, kTimeout);
   if (!window) {
     return fail("no window titled \"" + title + "\" was shown");
   }
   if (command == "close") {
     x.sendDeleteWindow(*window);
+    return 0;
+  }
+  if (command == "alt-f4") {
+    const KeySym alt = XStringToKeysym("Alt_L");
+    const KeySym f4 = XStringToKeysym("F4");
+    if (!x.keycodeOf(alt) || !x.keycodeOf(f4)) {
+      return fail("no Alt or F4 key on this keyboard");
+    }
+    x.focus(*window);
+    x.pressKey(alt);
+    x.holdKey(f4, kKeyDown);
+    x.releaseKey(alt);
     return 0;
   }
   // The picture starts at the client area's corner (under Wine, inside the

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The Windows installer as a user meets it, under Wine on a private Xvfb:
-# installs silently (/S), finds the program, its README and its Start-menu
-# shortcut "Veltrix", starts the installed exe, sees its window draw, closes
-# it as a window manager does and expects status 0, uninstalls silently and
-# finds the files gone. All of it in a copy of PREFIX of its own, which it
-# removes at the end.
-#   installer_test.sh WINE_RUN PREFIX INSTALLER.exe WINDOW_TOOL
+# checks the installer's own icon and version, installs silently (/S), finds
+# the program, its texts and its Start-menu shortcut "Veltrix" with the exe's
+# icon, and Add/Remove Programs' entry with the exe's icon and the installed
+# size; starts the installed exe, sees its window draw, closes it with Alt+F4
+# and expects status 0; uninstalls silently and finds the files
+# gone and no registry key of ours left; installs again through its pages,
+# taking each page's default with Return, and sees the finish page's ticked
+# "Run Veltrix" start the program. All of it in a copy of PREFIX of its own,
+# which it removes at the end.
+#   installer_test.sh WINE_RUN PREFIX INSTALLER.exe WINDOW_TOOL VERSION
 set -euo pipefail
 wine_run="$1"
 template="$2"
 installer="$3"
 window_tool="$4"
+version="$5"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 if [[ ! -f "$installer" ]]; then
@@ -19,19 +24,29 @@ if [[ ! -f "$installer" ]]; then
   exit 1
 fi
 
+here="$root/tests/windows"
+# Debian's wine64 keeps its server in /usr/lib/wine; the wine package puts it
+# in PATH too.
+wineserver=/usr/lib/wine/wineserver
+[[ -x "$wineserver" ]] || wineserver=wineserver
+"$here/check_resources.sh" "$installer" "$version"
+
 work="$(mktemp -d)"
 prefix="$(mktemp -d "$template.installer.XXXXXX")"
 program_pid=""
+installer_pid=""
 # shellcheck source=../../tools/xvfb.sh
 source "$root/tools/xvfb.sh"
 cleanup() {
-  if [[ -n "$program_pid" ]]; then
-    kill -9 "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "$program_pid" "$installer_pid"; do
+    if [[ -n "$pid" ]]; then
+      kill -9 "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   stop_xvfb
-  WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null ||
-    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
   rm -rf "$work" "$prefix" "$prefix.lock"
 }
 trap cleanup EXIT
@@ -55,6 +70,11 @@ within() {
   done
   return 1
 }
+# Waits, $1 seconds at most, until every program of the prefix has ended and
+# with them its server, which then writes the registry out.
+wine_ended() {
+  WINEPREFIX="$prefix" timeout "$1" "$wineserver" -w
+}
 all_exist() {
   local file
   for file in "${installed[@]}"; do
@@ -76,11 +96,45 @@ if ! all_exist; then
   done
   exit 1
 fi
+"$here/check_texts.sh" "$install_dir"
+
+# The shortcut shows the installed exe's own icon, the first of its file.
+installed_exe='C:\Program Files\Veltrix\veltrix.exe'
+icon="$("$here/shortcut_icon.py" "$shortcut")"
+if [[ "$icon" != "$installed_exe,0" ]]; then
+  echo "the shortcut's icon is '$icon', not '$installed_exe,0'"
+  exit 1
+fi
+
+# Add/Remove Programs' entry, as `reg query` prints it: one line per value,
+# "    NAME    TYPE    DATA".
+uninstall_key="HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\veltrix $version"
+entry="$("$wine_run" "$prefix" reg query "$uninstall_key" | tr -d '\r')"
+value_of() {
+  sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"
+}
+if [[ "$(value_of DisplayIcon)" != "$installed_exe" ]]; then
+  echo "DisplayIcon is '$(value_of DisplayIcon)', not '$installed_exe'"
+  exit 1
+fi
+# EstimatedSize is in KiB: the installed files' (the uninstaller aside), each
+# rounded up at most.
+size="$(value_of EstimatedSize)"
+mapfile -t files < <(find "$install_dir" -type f ! -name Uninstall.exe)
+bytes="$(cat "${files[@]}" | wc -c)"
+least=$((bytes / 1024))
+most=$((least + ${#files[@]} + 1))
+if [[ ! "$size" =~ ^0x[0-9a-f]+$ ]] || ((size < least || size > most)); then
+  echo "EstimatedSize is '$size', not the $least to $most KiB of the installed files"
+  exit 1
+fi
 
 "$wine_run" "$prefix" "$install_dir/veltrix.exe" &
 program_pid=$!
 "$window_tool" wait-drawn
-close_program "$program_pid" "$window_tool" "the installed program" || exit 1
+# As README.txt tells the user: Alt+F4 closes the window, which has no close
+# button.
+close_program "$program_pid" "$window_tool" "the installed program" alt-f4 || exit 1
 program_pid=""
 
 # The uninstaller copies itself away and returns at once; the files go after.
@@ -92,4 +146,33 @@ if ! within 60 none_exists; then
   done
   exit 1
 fi
-echo "installed, started, closed with status 0 and uninstalled: $installer"
+# Once the uninstaller has ended, and with it the prefix's server, which then
+# writes the registry out: no key that names the program is left, in the
+# machine's part or in the user's.
+if ! wine_ended 60; then
+  echo "the prefix's programs did not end within 60 s of the uninstall"
+  exit 1
+fi
+if left="$(grep -i '^\[[^]]*veltrix' "$prefix/system.reg" "$prefix/user.reg")"; then
+  echo "after the uninstall these registry keys are left:"
+  echo "$left"
+  exit 1
+fi
+
+# Installed again as a user who takes each page's default button with Return:
+# the finish page's "Run Veltrix", ticked, starts the installed program.
+"$wine_run" "$prefix" "$installer" &
+installer_pid=$!
+if ! "$window_tool" return-until-shown || ! "$window_tool" wait-drawn; then
+  echo "the installer's pages, each taken with Return, did not end in the program's window"
+  exit 1
+fi
+"$window_tool" alt-f4
+wait "$installer_pid" || true
+installer_pid=""
+if ! wine_ended 30; then
+  echo "the program that the finish page started did not end within 30 s of Alt+F4"
+  exit 1
+fi
+echo "installed, started, closed with status 0 and uninstalled; installed through its" \
+  "pages, which start the program at the end: $installer"

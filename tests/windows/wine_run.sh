@@ -19,7 +19,9 @@
 # ctest uses it as the Windows build's emulator, so it runs the unit tests and
 # their discovery. Wine's own messages are silenced (WINEDEBUG=-all), and the
 # prefix has no .NET or browser engine, which the program does not need and
-# whose installers would otherwise be asked for. A program that needs a
+# whose installers would otherwise be asked for, nor Wine's menu builder,
+# which would copy the installer's Start-menu shortcuts into the desktop
+# menus of the user who runs the tests and leave them there. A program that needs a
 # display gets DISPLAY from the caller; one that needs none should be started
 # without it, so that no window of Wine's shows on a desktop.
 set -euo pipefail
@@ -41,7 +43,7 @@ first_program() {
 wine="$(first_program wine64 /usr/lib/wine/wine64 wine)"
 wineserver="$(first_program wineserver /usr/lib/wine/wineserver)"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 make_prefix() {
   local prefix="$1"

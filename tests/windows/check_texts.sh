@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks the texts that the Windows packages put beside veltrix.exe, in the
+# zip or in an installed folder: README.txt, LICENSE.txt and
+# RUNTIME-LICENSES.txt, each with Windows line ends (CRLF) on every line;
+# README.txt telling that Alt+F4 closes the window, which has no close
+# button; the program's licence; the runtime libraries' notices.
+#   check_texts.sh PACKAGE.zip | FOLDER
+set -euo pipefail
+where="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() {
+  echo "$where: $*"
+  failed=1
+}
+
+folder="$where"
+if [[ "$where" == *.zip ]]; then
+  if [[ ! -f "$where" ]]; then
+    echo "no zip at $where: build the Windows packages first" \
+      "(cmake --build --preset windows --target package)"
+    exit 1
+  fi
+  unzip -q "$where" -d "$work"
+  # The zip holds one folder, named as the zip.
+  folder="$work/$(basename "$where" .zip)"
+fi
+[[ -f "$folder/veltrix.exe" ]] || fail "has no veltrix.exe"
+
+# Holds when the file is there, not empty, and no line ends in a bare LF.
+windows_text() {
+  local file="$folder/$1"
+  if [[ ! -s "$file" ]]; then
+    fail "has no $1"
+    return 1
+  fi
+  if grep -q $'[^\r]$\|^$' "$file"; then
+    fail "$1 has lines that do not end in CRLF"
+    return 1
+  fi
+}
+# grep sees each line without its LF, so a CRLF line ends in CR.
+contains() {
+  grep -qF -- "$2" "$folder/$1" || fail "$1 does not say \"$2\""
+}
+
+if windows_text README.txt; then
+  contains README.txt "Alt+F4 closes it"
+  contains README.txt "RUNTIME-LICENSES.txt"
+fi
+if windows_text LICENSE.txt; then
+  contains LICENSE.txt "MIT License"
+  contains LICENSE.txt "Copyright (c) "
+fi
+if windows_text RUNTIME-LICENSES.txt; then
+  # The mingw-w64 runtime (its start-up code and winpthreads) and GCC's
+  # libraries under the runtime library exception.
+  contains RUNTIME-LICENSES.txt "License: ZPL-2.1"
+  contains RUNTIME-LICENSES.txt "Files: mingw-w64-libraries/winpthreads/*"
+  contains RUNTIME-LICENSES.txt "GCC RUNTIME LIBRARY EXCEPTION"
+fi
+((failed)) || echo "$where: README.txt, LICENSE.txt and RUNTIME-LICENSES.txt as expected"
+exit "$failed"
