@@ -6,37 +6,77 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <variant>
 
 #include "tests/unit/child_process.h"
 
 namespace {
 
 // Made among the exit-time handlers of the child: the call log, one call a
-// line: the function, its integer arguments, its strings and its result,
-// separated by tabs.
+// line, fields separated by tabs: the function, its result, then each
+// argument as its kind (i, r or s), its name, '=' and its value; a real in
+// hexadecimal, so that it comes back exactly. The program's strings hold no
+// tab and no line break.
 std::string callLog() {
   std::string out = "handlers-ran\n";
   for (const fake::Call& call : fake::calls()) {
     out += fake::fnName(call.fn);
-    for (const std::int64_t value : call.i) {
-      out += '\t' + std::to_string(value);
+    out += '\t' + std::to_string(call.result);
+    for (std::size_t k = 0; k < call.argumentCount; ++k) {
+      const fake::Argument& argument = call.arguments[k];
+      out += '\t';
+      if (const auto* integer = std::get_if<std::int64_t>(&argument.value)) {
+        out += 'i' + std::string(fake::argName(argument.name)) + '=' + std::to_string(*integer);
+      } else if (const auto* real = std::get_if<double>(&argument.value)) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%a", *real);
+        out += 'r' + std::string(fake::argName(argument.name)) + '=' + hex;
+      } else {
+        out += 's' + std::string(fake::argName(argument.name)) + '=' +
+               std::get<std::string>(argument.value);
+      }
     }
-    for (const std::string& text : call.text) {
-      out += '\t' + text;
-    }
-    out += '\t' + std::to_string(call.result) + '\n';
+    out += '\n';
   }
   return out;
 }
 
-fake::Fn fnNamed(const std::string& name) {
-  for (std::size_t k = 0; k < static_cast<std::size_t>(fake::Fn::Count); ++k) {
-    if (name == fake::fnName(static_cast<fake::Fn>(k))) {
-      return static_cast<fake::Fn>(k);
+// The recorded function or argument named `name`: the enumerator whose name
+// function gives it, or `count` when none does.
+template <typename Enum>
+Enum enumeratorNamed(const std::string& name, const char* (*nameOf)(Enum)) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(Enum::Count); ++k) {
+    if (name == nameOf(static_cast<Enum>(k))) {
+      return static_cast<Enum>(k);
     }
   }
-  ADD_FAILURE() << "the child recorded an unknown function " << name;
-  return fake::Fn::Count;
+  ADD_FAILURE() << "the child recorded an unknown name " << name;
+  return Enum::Count;
+}
+
+// One call of the child's log, read back into a record.
+fake::Call callFromLine(const std::vector<std::string>& fields) {
+  fake::Call call;
+  call.fn = enumeratorNamed(fields[0], fake::fnName);
+  call.result = std::stoll(fields[1]);
+  for (std::size_t k = 2; k < fields.size(); ++k) {
+    const std::string& field = fields[k];
+    const std::size_t equals = field.find('=');
+    const fake::Arg name = enumeratorNamed(field.substr(1, equals - 1), fake::argName);
+    const std::string value = field.substr(equals + 1);
+    switch (field[0]) {
+      case 'i':
+        call.with(name, std::stoll(value));
+        break;
+      case 'r':
+        call.with(name, std::strtod(value.c_str(), nullptr));
+        break;
+      default:
+        call.with(name, value);
+        break;
+    }
+  }
+  return call;
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {
@@ -64,22 +104,12 @@ ChildOutcome runInChild(void (*body)()) {
     if (line == "handlers-ran") {
       outcome.exitHandlersRan = true;
     } else if (!line.empty()) {
-      const std::vector<std::string> f = split(line, '\t');
-      fake::Call call{fnNamed(f[0]), {}, {}, {}, 0};
-      const std::size_t fields = 1 + call.i.size() + call.text.size() + 1;
-      if (f.size() != fields) {
-        ADD_FAILURE() << "a call line of the child has " << f.size() << " fields: " << line;
+      const std::vector<std::string> fields = split(line, '\t');
+      if (fields.size() < 2) {
+        ADD_FAILURE() << "a call line of the child has no result: " << line;
         continue;
       }
-      std::size_t k = 1;
-      for (std::int64_t& value : call.i) {
-        value = std::stoll(f[k++]);
-      }
-      for (std::string& text : call.text) {
-        text = f[k++];
-      }
-      call.result = std::stoll(f[k]);
-      outcome.calls.push_back(call);
+      outcome.calls.push_back(callFromLine(fields));
     }
   }
   return outcome;

@@ -18,8 +18,7 @@ struct ChildOutcome {
   bool exited;           // ended through exit() or a return, not a signal
   int exitStatus;        // the status the parent saw (0-255)
   bool exitHandlersRan;  // the runtime's exit-time handlers ran
-  // Every call the child made, with its integer and string arguments (the
-  // floating-point ones stay behind).
+  // Every call the child made, with its arguments.
   std::vector<fake::Call> calls;
 };
 
