@@ -228,10 +228,38 @@ const char* const sliceTableNames[sliceTableCount] = {
     "topSlice",  "bottomSlice",  "frontSlice",           "backSlice",    "rightSlice",
     "leftSlice", "middleXSlice", "middleXSliceReversed", "middleZSlice", "middleZSliceReversed"};
 
+int entryCell(int table, int entry) {
+  // The cells are numbered 9 * layer + 3 * row + col.
+  const auto cell = [](int layer, int row, int col) { return 9 * layer + 3 * row + col; };
+  const int a = entry / 3, b = entry % 3;
+  switch (table) {
+    case SliceTop:
+      return cell(0, a, b);
+    case SliceBottom:
+      return cell(2, a, b);
+    case SliceFront:
+      return cell(a, 2, b);
+    case SliceBack:
+      return cell(a, 0, 2 - b);
+    case SliceRight:
+      return cell(a, 2 - b, 2);
+    case SliceLeft:
+      return cell(a, b, 0);
+    case SliceMiddleX:
+      return cell(a, b, 1);
+    case SliceMiddleXReversed:
+      return cell(a, 2 - b, 1);
+    case SliceMiddleZ:
+      return cell(a, 1, b);
+    default:
+      return cell(a, 1, 2 - b);  // SliceMiddleZReversed
+  }
+}
+
 void restoreStartState() {
   // The tables start from the cells that their entries stand for.
   for (int t = 0; t < sliceTableCount; ++t) {
-    *sliceTables[t] = sliceTableCells[t];
+    *sliceTables[t] = sliceEntryCells[t];
   }
   buildCubies();
   turnStepAngle = 0.0f;
@@ -252,7 +280,7 @@ void restoreStartState() {
 CubeSnapshot takeSnapshot() {
   CubeSnapshot s;
   for (int t = 0; t < sliceTableCount; ++t) {
-    s.tables[t] = *allSliceTables[t];
+    s.tables[t] = *sliceTables[t];
   }
   std::memcpy(s.cubies, cubies, sizeof cubies);
   return s;
@@ -260,7 +288,7 @@ CubeSnapshot takeSnapshot() {
 
 void restoreSnapshot(const CubeSnapshot& s) {
   for (int t = 0; t < sliceTableCount; ++t) {
-    *allSliceTables[t] = s.tables[t];
+    *sliceTables[t] = s.tables[t];
   }
   std::memcpy(cubies, s.cubies, sizeof cubies);
 }
