@@ -12,11 +12,33 @@
 
 namespace {
 
+// A string of the call log, whose backslashes, tabs and line breaks are
+// escaped, and back.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
+  }
+  return out;
+}
+
+std::string unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\' && k + 1 < text.size()) {
+      const char next = text[++k];
+      out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+    } else {
+      out += text[k];
+    }
+  }
+  return out;
+}
+
 // Made among the exit-time handlers of the child: the call log, one call a
 // line, fields separated by tabs: the function, its result, then each
-// argument as its kind (i, r or s), its name, '=' and its value; a real in
-// hexadecimal, so that it comes back exactly. The program's strings hold no
-// tab and no line break.
+// argument as its kind (i, r or s), its name, '=' and its value; a real as
+// its bit pattern, so that it comes back exactly; a string escaped.
 std::string callLog() {
   std::string out = "handlers-ran\n";
   for (const fake::Call& call : fake::calls()) {
@@ -28,12 +50,12 @@ std::string callLog() {
       if (const auto* integer = std::get_if<std::int64_t>(&argument.value)) {
         out += 'i' + std::string(fake::argName(argument.name)) + '=' + std::to_string(*integer);
       } else if (const auto* real = std::get_if<double>(&argument.value)) {
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "%a", *real);
-        out += 'r' + std::string(fake::argName(argument.name)) + '=' + hex;
+        std::uint64_t bits;
+        std::memcpy(&bits, real, sizeof bits);
+        out += 'r' + std::string(fake::argName(argument.name)) + '=' + std::to_string(bits);
       } else {
         out += 's' + std::string(fake::argName(argument.name)) + '=' +
-               std::get<std::string>(argument.value);
+               escaped(std::get<std::string>(argument.value));
       }
     }
     out += '\n';
@@ -42,7 +64,7 @@ std::string callLog() {
 }
 
 // The recorded function or argument named `name`: the enumerator whose name
-// function gives it, or `count` when none does.
+// function gives it, or Count when none does.
 template <typename Enum>
 Enum enumeratorNamed(const std::string& name, const char* (*nameOf)(Enum)) {
   for (std::size_t k = 0; k < static_cast<std::size_t>(Enum::Count); ++k) {
@@ -62,17 +84,25 @@ fake::Call callFromLine(const std::vector<std::string>& fields) {
   for (std::size_t k = 2; k < fields.size(); ++k) {
     const std::string& field = fields[k];
     const std::size_t equals = field.find('=');
+    if (equals == std::string::npos) {
+      ADD_FAILURE() << "an argument of the child's " << fields[0] << " has no value: " << field;
+      continue;
+    }
     const fake::Arg name = enumeratorNamed(field.substr(1, equals - 1), fake::argName);
     const std::string value = field.substr(equals + 1);
     switch (field[0]) {
       case 'i':
         call.with(name, std::stoll(value));
         break;
-      case 'r':
-        call.with(name, std::strtod(value.c_str(), nullptr));
+      case 'r': {
+        const std::uint64_t bits = std::stoull(value);
+        double real;
+        std::memcpy(&real, &bits, sizeof real);
+        call.with(name, real);
         break;
+      }
       default:
-        call.with(name, value);
+        call.with(name, unescaped(value));
         break;
     }
   }
