@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <functional>
+#include <set>
 
 #include "platform/fake/fake_record.h"
 
@@ -157,13 +158,26 @@ const char* argName(Arg arg) {
   return index < static_cast<std::size_t>(Arg::Count) ? argNames[index] : "?";
 }
 
-Call& Call::store(Arg name, std::variant<std::int64_t, double, std::string> value) {
+// A string seen before is found without making a copy: a test that watches
+// the heap sees no allocation come and go. The strings are never destroyed:
+// the start-up tests' children read their records among the exit-time
+// handlers, after static objects are gone.
+Call& Call::storeString(Arg name, const char* text) {
+  static auto* const seen = new std::set<std::string, std::less<>>;
+  auto found = seen->find(text);
+  if (found == seen->end()) {
+    found = seen->emplace(text).first;
+  }
+  return store(name, &*found);
+}
+
+Call& Call::store(Arg name, Argument::Value value) {
   if (argumentCount == maxArguments) {
     std::fprintf(stderr, "fake platform: a recorded %s has more than %zu arguments\n", fnName(fn),
                  maxArguments);
     std::abort();
   }
-  arguments[argumentCount++] = {name, std::move(value)};
+  arguments[argumentCount++] = {name, value};
   return *this;
 }
 
@@ -176,7 +190,7 @@ double Call::real(Arg name) const {
 }
 
 const std::string& Call::string(Arg name) const {
-  return argumentOf<std::string>(*this, name, "string");
+  return *argumentOf<const std::string*>(*this, name, "string");
 }
 
 const std::vector<Call>& calls() {

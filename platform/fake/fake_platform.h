@@ -31,7 +31,6 @@
 #include <deque>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -136,10 +135,13 @@ const char* argName(Arg arg);
 // One argument of a recorded call, under its name: an integer or handle
 // (handles as asInteger gives them; a DirectInput `object` or `device` as a
 // Device), a floating-point value widened exactly to double, or a string
-// ("(null)" for a null pointer).
+// ("(null)" for a null pointer). A string is kept once for the whole run
+// among the strings the fake has seen, so that a record copies like plain
+// data, however many frames a test records.
 struct Argument {
+  using Value = std::variant<std::int64_t, double, const std::string*>;
   Arg name = Arg::Count;
-  std::variant<std::int64_t, double, std::string> value;
+  Value value;
 
   friend bool operator==(const Argument& a, const Argument& b) {
     return a.name == b.name && a.value == b.value;
@@ -172,7 +174,8 @@ struct Call {
   const std::string& string(Arg name) const;
 
  private:
-  Call& store(Arg name, std::variant<std::int64_t, double, std::string> value);
+  Call& store(Arg name, Argument::Value value);
+  Call& storeString(Arg name, const char* text);
 };
 
 struct ScriptedMessage {
@@ -282,9 +285,9 @@ Call& Call::with(Arg name, T value) {
   if constexpr (std::is_floating_point_v<T>) {
     return store(name, static_cast<double>(value));
   } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
-    return store(name, std::string(value == nullptr ? "(null)" : value));
+    return storeString(name, value == nullptr ? "(null)" : value);
   } else if constexpr (std::is_same_v<T, std::string>) {
-    return store(name, std::move(value));
+    return storeString(name, value.c_str());
   } else if constexpr (std::is_pointer_v<T>) {
     return store(name, asInteger(value));
   } else {

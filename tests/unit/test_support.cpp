@@ -55,7 +55,7 @@ std::string callLog() {
         out += 'r' + std::string(fake::argName(argument.name)) + '=' + std::to_string(bits);
       } else {
         out += 's' + std::string(fake::argName(argument.name)) + '=' +
-               escaped(std::get<std::string>(argument.value));
+               escaped(*std::get<const std::string*>(argument.value));
       }
     }
     out += '\n';
