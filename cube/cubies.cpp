@@ -2,16 +2,16 @@
 
 Cubie cubies[cubieCount];
 
-SliceTable topSlice = sliceTableCells[SliceTop];
-SliceTable bottomSlice = sliceTableCells[SliceBottom];
-SliceTable frontSlice = sliceTableCells[SliceFront];
-SliceTable backSlice = sliceTableCells[SliceBack];
-SliceTable rightSlice = sliceTableCells[SliceRight];
-SliceTable leftSlice = sliceTableCells[SliceLeft];
-SliceTable middleXSlice = sliceTableCells[SliceMiddleX];
-SliceTable middleXSliceReversed = sliceTableCells[SliceMiddleXReversed];
-SliceTable middleZSlice = sliceTableCells[SliceMiddleZ];
-SliceTable middleZSliceReversed = sliceTableCells[SliceMiddleZReversed];
+SliceTable topSlice = sliceEntryCells[SliceTop];
+SliceTable bottomSlice = sliceEntryCells[SliceBottom];
+SliceTable frontSlice = sliceEntryCells[SliceFront];
+SliceTable backSlice = sliceEntryCells[SliceBack];
+SliceTable rightSlice = sliceEntryCells[SliceRight];
+SliceTable leftSlice = sliceEntryCells[SliceLeft];
+SliceTable middleXSlice = sliceEntryCells[SliceMiddleX];
+SliceTable middleXSliceReversed = sliceEntryCells[SliceMiddleXReversed];
+SliceTable middleZSlice = sliceEntryCells[SliceMiddleZ];
+SliceTable middleZSliceReversed = sliceEntryCells[SliceMiddleZReversed];
 
 namespace {
 

@@ -90,6 +90,7 @@ enum SliceName : int {
 };
 constexpr int sliceTableCount = 10;
 
+// The ten tables themselves, which cubie sits in each entry's cell now.
 inline constexpr SliceTable* sliceTables[sliceTableCount] = {
     &topSlice,  &bottomSlice,  &frontSlice,           &backSlice,    &rightSlice,
     &leftSlice, &middleXSlice, &middleXSliceReversed, &middleZSlice, &middleZSliceReversed,
@@ -103,7 +104,7 @@ inline constexpr SliceTable* sliceTables[sliceTableCount] = {
 // row left to right; topSlice and bottomSlice read back row first, as seen
 // from above. The two tables of a middle slab list its cells in mirrored
 // orders, one for each sense in which it turns.
-inline constexpr SliceTable sliceTableCells[sliceTableCount] = {
+inline constexpr SliceTable sliceEntryCells[sliceTableCount] = {
     /* topSlice             */ {0, 1, 2, 3, 4, 5, 6, 7, 8},
     /* bottomSlice          */ {18, 19, 20, 21, 22, 23, 24, 25, 26},
     /* frontSlice           */ {6, 7, 8, 15, 16, 17, 24, 25, 26},

@@ -92,7 +92,7 @@ constexpr CellSources cellSourcesOf(const TurnKindInfo& info) {
   for (std::int8_t& source : from) {
     source = -1;
   }
-  for (const std::int8_t cell : sliceTableCells[info.slab]) {
+  for (const std::int8_t cell : sliceEntryCells[info.slab]) {
     from[static_cast<std::size_t>(cellAfterQuarterTurn(info, cell))] = cell;
   }
   return from;
@@ -111,7 +111,7 @@ constexpr std::array<CellSources, turnKindCount> cellSources = cellSourcesOfAllK
 // A kind's axis must turn its slab onto itself: every cell of the slab then
 // receives a cubie from the slab.
 constexpr bool turnsItsSlabOntoItself(std::size_t kind) {
-  for (const std::int8_t cell : sliceTableCells[turnKinds[kind].slab]) {
+  for (const std::int8_t cell : sliceEntryCells[turnKinds[kind].slab]) {
     if (cellSources[kind][static_cast<std::size_t>(cell)] < 0) {
       return false;
     }
@@ -158,13 +158,13 @@ void permuteSliceTables(TurnKind kind) {
   // whose cubie the turn brings into it.
   std::int8_t occupant[cellCount] = {};
   for (int t = 0; t < sliceTableCount; ++t) {
-    for (std::size_t i = 0; i < sliceTableCells[t].size(); ++i) {
-      occupant[sliceTableCells[t][i]] = (*sliceTables[t])[i];
+    for (std::size_t i = 0; i < sliceEntryCells[t].size(); ++i) {
+      occupant[sliceEntryCells[t][i]] = (*sliceTables[t])[i];
     }
   }
   for (int t = 0; t < sliceTableCount; ++t) {
-    for (std::size_t i = 0; i < sliceTableCells[t].size(); ++i) {
-      const std::int8_t source = from[static_cast<std::size_t>(sliceTableCells[t][i])];
+    for (std::size_t i = 0; i < sliceEntryCells[t].size(); ++i) {
+      const std::int8_t source = from[static_cast<std::size_t>(sliceEntryCells[t][i])];
       if (source >= 0) {
         (*sliceTables[t])[i] = occupant[source];
       }

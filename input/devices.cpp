@@ -13,7 +13,7 @@ bool giveUp() {
   return false;
 }
 
-DIPROPDWORD mouseBufferSize() {
+DIPROPDWORD mouseBufferSizeProperty() {
   DIPROPDWORD property{};
   property.diph.dwSize = sizeof(DIPROPDWORD);
   property.diph.dwHeaderSize = sizeof(DIPROPHEADER);
@@ -64,7 +64,7 @@ bool initMouse() {
   if (FAILED(mouseDevice->SetEventNotification(mouseNotifyEvent))) {
     return giveUp();
   }
-  const DIPROPDWORD bufferSize = mouseBufferSize();
+  const DIPROPDWORD bufferSize = mouseBufferSizeProperty();
   if (FAILED(mouseDevice->SetProperty(DIPROP_BUFFERSIZE, &bufferSize.diph))) {
     return giveUp();
   }

@@ -5,16 +5,28 @@
 #   tools/install-deps.sh --tests    that, and what the tests need too
 set -euo pipefail
 
+case "${1:-}" in
+  "" | --package | --tests) ;;
+  *)
+    echo "install-deps.sh: unknown option '$1' (use none, --package or --tests)" >&2
+    exit 2
+    ;;
+esac
+if (($# > 1)); then
+  echo "install-deps.sh: one option at most (none, --package or --tests)" >&2
+  exit 2
+fi
+
 # Python (its standard library alone) turns the committed icons into the
 # window's icon, compiled into the program.
 packages=(cmake g++ make pkg-config python3 libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
-  # for the end-to-end tests, and the X client libraries they drive it with;
-  # setxkbmap for the tests on a French keyboard layout; ImageMagick for the
-  # screenshot tool.
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libx11-dev libxtst-dev
+  # for the end-to-end tests, and XTest, which they drive it with (Xlib comes
+  # with the program's packages); setxkbmap for the tests on a French
+  # keyboard layout; ImageMagick for the screenshot tool.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libxtst-dev
     x11-xkb-utils imagemagick)
 fi
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Veltrix and makes its Debian package,
-# build/default/veltrix_<version>_<architecture>.deb. Only installing the
+# build/program/veltrix_<version>_<architecture>.deb. Only installing the
 # missing tools needs root (through sudo unless you are root).
 set -euo pipefail
 cd "$(dirname "$0")/.."

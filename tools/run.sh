@@ -7,4 +7,4 @@ tools/install-deps.sh
 # Only the program: the tests and the benchmarks need packages of their own.
 cmake --preset program
 cmake --build --preset program -j "$(nproc)"
-exec build/default/veltrix
+exec build/program/veltrix

@@ -1,26 +1,66 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Windows
-# build's unit tests under Wine, the unit tests and the end-to-end tests of the
-# real program in its own X server, and of the Windows exe and installer under
-# Wine, then the unit tests and the end-to-end tests again against a program
-# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs every test, suite by
+# suite: the Windows build's unit tests under Wine; the unit tests and the
+# end-to-end tests of the real program in its own X server, and of the Windows
+# exe and installer under Wine; then the unit tests and the end-to-end tests
+# again against a program built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Every suite runs, whatever failed before it; the
+# end names the suites that failed, and the script fails if any did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh --tests
 jobs="$(nproc)"
+failed=()
 
-# The Windows build first: the end-to-end tests of the default build run its
-# exe and its installer too.
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
-cmake --build --preset windows -j "$jobs" --target package
-ctest --preset windows -j "$jobs"
+# build_targets PRESET [TARGET]...: builds each target in the preset's tree.
+build_targets() {
+  local preset="$1" target
+  shift
+  for target in "$@"; do
+    cmake --build --preset "$preset" -j "$jobs" --target "$target" || return 1
+  done
+}
 
-cmake --preset default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows"
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+# suite PRESET [-DNAME=VALUE]... [--target TARGET]...
+# Configures the preset's tree (with the -D settings given), builds it, builds
+# the extra targets given, and runs its tests; a failed step ends the suite,
+# which is noted, and the next suite runs.
+suite() {
+  local preset="$1"
+  shift
+  local settings=() targets=()
+  while (($# > 0)); do
+    if [[ "$1" == --target ]]; then
+      targets+=("$2")
+      shift 2
+    else
+      settings+=("$1")
+      shift
+    fi
+  done
+  echo "=== suite $preset"
+  # The steps run as the condition of the if, where a failure does not end
+  # the script.
+  if cmake --preset "$preset" "${settings[@]}" &&
+    cmake --build --preset "$preset" -j "$jobs" &&
+    build_targets "$preset" "${targets[@]}" &&
+    ctest --preset "$preset" -j "$jobs"; then
+    echo "=== suite $preset: passed"
+  else
+    echo "=== suite $preset: FAILED"
+    failed+=("$preset")
+  fi
+}
 
-cmake --preset sanitize
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+# The suites, in order, one a line. The Windows build comes first: the
+# end-to-end tests of the default build run its exe and its installer too.
+suite windows --target package
+suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows"
+suite sanitize
+
+if ((${#failed[@]} > 0)); then
+  echo "Failed suites: ${failed[*]}" >&2
+  exit 1
+fi
+echo "Every suite passed."

@@ -18,9 +18,7 @@ DeviceState& stateOf(Device d) {
 }
 
 Call& recordOn(Fn fn, Device d) {
-  Call& call = record(fn);
-  call.i[0] = static_cast<std::int64_t>(d);
-  return call;
+  return record(fn).with(Arg::object, d);
 }
 
 // The injected result for this call, if any; uses one up.
@@ -34,10 +32,6 @@ bool takeInjected(Fn fn, Device d, HRESULT* result) {
       }
       return true;
     }
-  }
-  if (fails(fn)) {
-    *result = DIERR_GENERIC;
-    return true;
   }
   return false;
 }
@@ -60,8 +54,7 @@ class FakeDevice final : public IDirectInputDevice8A {
   ULONG Release() override { return releaseObject(which_); }
 
   HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
-    Call& call = recordOn(Fn::SetDataFormat, which_);
-    call.i[1] = asInteger(format);
+    Call& call = recordOn(Fn::SetDataFormat, which_).with(Arg::format, format);
     HRESULT injected;
     if (takeInjected(Fn::SetDataFormat, which_, &injected)) {
       return finish(call, injected);
@@ -74,8 +67,7 @@ class FakeDevice final : public IDirectInputDevice8A {
   }
 
   HRESULT SetEventNotification(HANDLE event) override {
-    Call& call = recordOn(Fn::SetEventNotification, which_);
-    call.i[1] = asInteger(event);
+    Call& call = recordOn(Fn::SetEventNotification, which_).with(Arg::event, event);
     HRESULT injected;
     if (takeInjected(Fn::SetEventNotification, which_, &injected)) {
       return finish(call, injected);
@@ -88,8 +80,9 @@ class FakeDevice final : public IDirectInputDevice8A {
   }
 
   HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override {
-    Call& call = recordOn(Fn::SetProperty, which_);
-    call.i[1] = &property == &DIPROP_BUFFERSIZE ? 1 : 0;
+    // 1 for DIPROP_BUFFERSIZE, 0 for any other.
+    Call& call = recordOn(Fn::SetProperty, which_)
+                     .with(Arg::property, &property == &DIPROP_BUFFERSIZE ? 1 : 0);
     HRESULT injected;
     if (takeInjected(Fn::SetProperty, which_, &injected)) {
       return finish(call, injected);
@@ -104,7 +97,6 @@ class FakeDevice final : public IDirectInputDevice8A {
       unmodelled(Fn::SetProperty, "a property of one object (only device-wide ones are)");
     }
     std::memcpy(&stateOf(which_).bufferSize, header, sizeof(DIPROPDWORD));
-    stateOf(which_).bufferSizeSet = true;
     return finish(call, DI_OK);
   }
 
@@ -138,8 +130,7 @@ class FakeDevice final : public IDirectInputDevice8A {
   }
 
   HRESULT GetDeviceState(DWORD size, LPVOID data) override {
-    Call& call = recordOn(Fn::GetDeviceState, which_);
-    call.i[1] = size;
+    Call& call = recordOn(Fn::GetDeviceState, which_).with(Arg::size, size);
     HRESULT injected;
     if (takeInjected(Fn::GetDeviceState, which_, &injected)) {
       return finish(call, injected);
@@ -157,10 +148,10 @@ class FakeDevice final : public IDirectInputDevice8A {
   // A failed read leaves the count as it was: the caller has to cope.
   HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* items, DWORD* inOut,
                         DWORD flags) override {
-    Call& call = recordOn(Fn::GetDeviceData, which_);
-    call.i[1] = itemSize;
-    call.i[2] = *inOut;
-    call.i[3] = flags;
+    Call& call = recordOn(Fn::GetDeviceData, which_)
+                     .with(Arg::itemSize, itemSize)
+                     .with(Arg::itemCount, *inOut)
+                     .with(Arg::flags, flags);
     if (flags != 0) {
       unmodelled(Fn::GetDeviceData, "flags other than 0 (items are always taken out)");
     }
@@ -216,9 +207,9 @@ FakeDirectInput directInputObject;
 HRESULT FakeDirectInput::CreateDevice(REFGUID guid, IDirectInputDevice8A** out, LPUNKNOWN outer) {
   const bool isKeyboard = guid == GUID_SysKeyboard;
   const Device which = isKeyboard ? Device::Keyboard : Device::Mouse;
-  Call& call = recordOn(Fn::CreateDevice, Device::DirectInput);
-  call.i[1] = static_cast<std::int64_t>(which);
-  call.i[2] = asInteger(outer);
+  Call& call = recordOn(Fn::CreateDevice, Device::DirectInput)
+                   .with(Arg::device, which)
+                   .with(Arg::outer, outer);
   if (outer != nullptr) {
     unmodelled(Fn::CreateDevice, "an outer object (aggregation)");
   }
@@ -292,24 +283,30 @@ DeviceState& device(Device d) {
 
 HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState,
                            LPCSTR name) {
-  fake::Call& call = fake::record(fake::Fn::CreateEventA);
-  call.i = {fake::asInteger(attributes), manualReset, initialState, fake::asInteger(name)};
+  // The name is kept as a pointer: only its absence is modelled.
+  fake::Call& call = fake::record(fake::Fn::CreateEventA)
+                         .with(fake::Arg::attributes, attributes)
+                         .with(fake::Arg::manualReset, manualReset)
+                         .with(fake::Arg::initialState, initialState)
+                         .with(fake::Arg::name, fake::asInteger(name));
   if (attributes != nullptr || name != nullptr) {
     fake::unmodelled(fake::Fn::CreateEventA, "security attributes or a name");
   }
   if (fake::fails(fake::Fn::CreateEventA)) {
     return nullptr;
   }
-  fake::state().eventCreated = true;
   call.result = fake::asInteger(fake::eventHandle());
   return fake::eventHandle();
 }
 
 HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId,
                                   LPVOID* out, LPUNKNOWN outer) {
-  fake::Call& call = fake::record(fake::Fn::DirectInput8Create);
-  call.i = {fake::asInteger(instance), version, interfaceId == IID_IDirectInput8A ? 1 : 0,
-            fake::asInteger(outer)};
+  // The interface as 1 for IID_IDirectInput8A, 0 for any other.
+  fake::Call& call = fake::record(fake::Fn::DirectInput8Create)
+                         .with(fake::Arg::instance, instance)
+                         .with(fake::Arg::version, version)
+                         .with(fake::Arg::interfaceId, interfaceId == IID_IDirectInput8A ? 1 : 0)
+                         .with(fake::Arg::outer, outer);
   if (outer != nullptr) {
     fake::unmodelled(fake::Fn::DirectInput8Create, "an outer object (aggregation)");
   }

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <functional>
+#include <set>
 
 #include "platform/fake/fake_record.h"
 
@@ -31,6 +32,11 @@ PlatformDeviceContext theDeviceContext;
 PlatformRenderingContext theRenderingContext;
 PlatformObject theEvent;
 
+// Room for the calls of the longest test, a few thousand (a frame records
+// about eight hundred), so that the log does not move while a test watches
+// the heap.
+constexpr std::size_t callsPerTest = 1 << 13;
+
 // Flags that the program does not pass and the fake does not model.
 constexpr DWORD visibleStyle = 0x10000000;  // WS_VISIBLE
 constexpr UINT messageBoxButtons = 0x000F;  // MB_TYPEMASK: which buttons a box has
@@ -51,100 +57,40 @@ const char* const argNames[] = {
 static_assert(sizeof(argNames) / sizeof(argNames[0]) == static_cast<std::size_t>(Arg::Count),
               "one name per recorded argument");
 
-// The names of each function's recorded arguments, by kind, in the order in
-// which its recording function stores them: for a DirectInput method the
-// object it is called on first, then the parameters in order, then what the
-// call hands back (PeekMessageA's retrieved message and wParam).
-struct ArgLayout {
-  std::vector<Arg> integers;
-  std::vector<Arg> reals;
-  std::vector<Arg> texts;
-};
-
-using ArgLayouts = std::array<ArgLayout, static_cast<std::size_t>(Fn::Count)>;
-
-ArgLayouts makeArgLayouts() {
-  ArgLayouts layouts{};
-  auto add = [&layouts](Fn fn, std::vector<Arg> integers, std::vector<Arg> reals = {},
-                        std::vector<Arg> texts = {}) {
-    layouts[static_cast<std::size_t>(fn)] = {std::move(integers), std::move(reals),
-                                             std::move(texts)};
-  };
-  using A = Arg;
-  add(Fn::GetModuleHandleA, {}, {}, {A::moduleName});
-  add(Fn::QueryPerformanceFrequency, {A::frequency});
-  add(Fn::QueryPerformanceCounter, {A::reading});
-  add(Fn::RegisterClassA, {A::style}, {}, {A::className});
-  add(Fn::CreateWindowExA,
-      {A::exStyle, A::style, A::x, A::y, A::width, A::height, A::parent, A::menu, A::instance,
-       A::param},
-      {}, {A::className, A::windowName});
-  add(Fn::ShowWindow, {A::window, A::showCommand});
-  add(Fn::ShowCursor, {A::show});
-  add(Fn::GetDC, {A::window});
-  add(Fn::WindowFromDC, {A::dc});
-  add(Fn::PeekMessageA, {A::window, A::filterMin, A::filterMax, A::remove, A::message, A::wParam});
-  add(Fn::TranslateMessage, {A::message});
-  add(Fn::DispatchMessageA, {A::message});
-  add(Fn::DefWindowProcA, {A::window, A::message, A::wParam, A::lParam});
-  add(Fn::PostQuitMessage, {A::exitCode});
-  add(Fn::MessageBoxA, {A::owner, A::type}, {}, {A::text, A::caption});
-  add(Fn::ChoosePixelFormat, {A::dc});
-  add(Fn::SetPixelFormat, {A::dc, A::format});
-  add(Fn::SwapBuffers, {A::dc});
-  add(Fn::wglCreateContext, {A::dc});
-  add(Fn::wglMakeCurrent, {A::dc, A::context});
-  add(Fn::wglDeleteContext, {A::context});
-  add(Fn::glViewport, {A::x, A::y, A::width, A::height});
-  add(Fn::glMatrixMode, {A::mode});
-  add(Fn::glLoadIdentity, {});
-  add(Fn::glDepthFunc, {A::function});
-  add(Fn::glClearDepth, {}, {A::depth});
-  add(Fn::glEnable, {A::capability});
-  add(Fn::glHint, {A::target, A::mode});
-  add(Fn::glCullFace, {A::mode});
-  add(Fn::glFrontFace, {A::mode});
-  add(Fn::glClear, {A::mask});
-  add(Fn::glColor3f, {}, {A::red, A::green, A::blue});
-  add(Fn::glBegin, {A::mode});
-  add(Fn::glVertex3f, {}, {A::x, A::y, A::z});
-  add(Fn::glEnd, {});
-  add(Fn::gluPerspective, {}, {A::fovy, A::aspect, A::zNear, A::zFar});
-  add(Fn::gluLookAt, {},
-      {A::eyeX, A::eyeY, A::eyeZ, A::centerX, A::centerY, A::centerZ, A::upX, A::upY, A::upZ});
-  add(Fn::CreateEventA, {A::attributes, A::manualReset, A::initialState, A::name});
-  // interfaceId is 1 for IID_IDirectInput8A; SetProperty's property 1 for
-  // DIPROP_BUFFERSIZE; CreateDevice's device is the Device asked for.
-  add(Fn::DirectInput8Create, {A::instance, A::version, A::interfaceId, A::outer});
-  add(Fn::CreateDevice, {A::object, A::device, A::outer});
-  add(Fn::SetDataFormat, {A::object, A::format});
-  add(Fn::SetEventNotification, {A::object, A::event});
-  add(Fn::SetProperty, {A::object, A::property});
-  add(Fn::Acquire, {A::object});
-  add(Fn::Unacquire, {A::object});
-  add(Fn::GetDeviceState, {A::object, A::size});
-  add(Fn::GetDeviceData, {A::object, A::itemSize, A::itemCount, A::flags});
-  add(Fn::AddRef, {A::object});
-  add(Fn::Release, {A::object});
-  return layouts;
-}
-
-const ArgLayout& argLayoutOf(Fn fn) {
-  static const ArgLayouts layouts = makeArgLayouts();
-  return layouts[static_cast<std::size_t>(fn)];
-}
-
-// Where `name` is stored among the arguments of its kind; stops the test when
+// The argument of `call` named `name`, of kind `Kind`; stops the test when
 // the call has no argument of that name and kind.
-std::size_t slotOf(const Call& call, const std::vector<Arg>& names, Arg name, const char* kind) {
-  for (std::size_t slot = 0; slot < names.size(); ++slot) {
-    if (names[slot] == name) {
-      return slot;
+template <typename Kind>
+const Kind& argumentOf(const Call& call, Arg name, const char* kind) {
+  for (std::size_t k = 0; k < call.argumentCount; ++k) {
+    if (call.arguments[k].name == name) {
+      if (const Kind* value = std::get_if<Kind>(&call.arguments[k].value)) {
+        return *value;
+      }
     }
   }
   std::fprintf(stderr, "fake platform: a recorded %s has no %s argument `%s`\n", fnName(call.fn),
                kind, argName(name));
   std::abort();
+}
+
+// The DirectInput functions, which fail through an injected result.
+bool isDirectInput(Fn fn) {
+  switch (fn) {
+    case Fn::DirectInput8Create:
+    case Fn::CreateDevice:
+    case Fn::SetDataFormat:
+    case Fn::SetEventNotification:
+    case Fn::SetProperty:
+    case Fn::Acquire:
+    case Fn::Unacquire:
+    case Fn::GetDeviceState:
+    case Fn::GetDeviceData:
+    case Fn::AddRef:
+    case Fn::Release:
+      return true;
+    default:
+      return false;
+  }
 }
 
 LONGLONG nextCounterReading() {
@@ -171,7 +117,7 @@ State& state() {
 
 void reset() {
   state() = State{};
-  state().calls.reserve(1 << 16);
+  state().calls.reserve(callsPerTest);
 }
 
 void clearCalls() {
@@ -179,6 +125,11 @@ void clearCalls() {
 }
 
 void setFailing(Fn fn, bool failing) {
+  if (isDirectInput(fn)) {
+    std::fprintf(stderr, "fake platform: %s fails through injectResult, with the result asked\n",
+                 fnName(fn));
+    std::abort();
+  }
   state().failing[static_cast<std::size_t>(fn)] = failing;
 }
 
@@ -207,16 +158,39 @@ const char* argName(Arg arg) {
   return index < static_cast<std::size_t>(Arg::Count) ? argNames[index] : "?";
 }
 
+// A string seen before is found without making a copy: a test that watches
+// the heap sees no allocation come and go. The strings are never destroyed:
+// the start-up tests' children read their records among the exit-time
+// handlers, after static objects are gone.
+Call& Call::storeString(Arg name, const char* text) {
+  static auto* const seen = new std::set<std::string, std::less<>>;
+  auto found = seen->find(text);
+  if (found == seen->end()) {
+    found = seen->emplace(text).first;
+  }
+  return store(name, &*found);
+}
+
+Call& Call::store(Arg name, Argument::Value value) {
+  if (argumentCount == maxArguments) {
+    std::fprintf(stderr, "fake platform: a recorded %s has more than %zu arguments\n", fnName(fn),
+                 maxArguments);
+    std::abort();
+  }
+  arguments[argumentCount++] = {name, value};
+  return *this;
+}
+
 std::int64_t Call::arg(Arg name) const {
-  return i[slotOf(*this, argLayoutOf(fn).integers, name, "integer or handle")];
+  return argumentOf<std::int64_t>(*this, name, "integer or handle");
 }
 
 double Call::real(Arg name) const {
-  return d[slotOf(*this, argLayoutOf(fn).reals, name, "floating-point")];
+  return argumentOf<double>(*this, name, "floating-point");
 }
 
 const std::string& Call::string(Arg name) const {
-  return text[slotOf(*this, argLayoutOf(fn).texts, name, "string")];
+  return *argumentOf<const std::string*>(*this, name, "string");
 }
 
 const std::vector<Call>& calls() {
@@ -276,12 +250,9 @@ HANDLE eventHandle() {
 }
 
 Call& record(Fn fn) {
-  State& s = state();
-  if (s.calls.capacity() == 0) {
-    s.calls.reserve(1 << 16);
-  }
-  s.calls.push_back(Call{fn, {}, {}, {}, 0});
-  return s.calls.back();
+  Call& call = state().calls.emplace_back();
+  call.fn = fn;
+  return call;
 }
 
 bool fails(Fn fn) {
@@ -296,6 +267,7 @@ void unmodelled(Fn fn, const char* what) {
 
 }  // namespace fake
 
+using fake::Arg;
 using fake::asInteger;
 using fake::Call;
 using fake::fails;
@@ -306,7 +278,7 @@ using fake::state;
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
   Call& call = record(Fn::GetModuleHandleA);
-  call.text[0] = moduleName == nullptr ? "(null)" : moduleName;
+  call.with(Arg::moduleName, moduleName);
   if (moduleName != nullptr) {
     fake::unmodelled(Fn::GetModuleHandleA, "a module name (only the process's own is)");
   }
@@ -320,7 +292,7 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   const bool failed = fails(Fn::QueryPerformanceFrequency);
   // A platform without a counter reports a frequency of 0.
   frequency->QuadPart = failed ? 0 : state().frequency;
-  call.i[0] = frequency->QuadPart;
+  call.with(Arg::frequency, frequency->QuadPart);
   call.result = failed ? FALSE : TRUE;
   return static_cast<BOOL>(call.result);
 }
@@ -332,15 +304,14 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
     return FALSE;
   }
   count->QuadPart = fake::nextCounterReading();
-  call.i[0] = count->QuadPart;
+  call.with(Arg::reading, count->QuadPart);
   call.result = TRUE;
   return TRUE;
 }
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
   Call& call = record(Fn::RegisterClassA);
-  call.text[0] = windowClass->lpszClassName;
-  call.i[0] = windowClass->style;
+  call.with(Arg::className, windowClass->lpszClassName).with(Arg::style, windowClass->style);
   if (fails(Fn::RegisterClassA)) {
     return 0;
   }
@@ -356,18 +327,18 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
   Call& call = record(Fn::CreateWindowExA);
-  call.i = {exStyle,
-            style,
-            x,
-            y,
-            width,
-            height,
-            asInteger(parent),
-            asInteger(menu),
-            asInteger(instance),
-            asInteger(param)};
-  call.text[0] = className;
-  call.text[1] = windowName;
+  call.with(Arg::exStyle, exStyle)
+      .with(Arg::className, className)
+      .with(Arg::windowName, windowName)
+      .with(Arg::style, style)
+      .with(Arg::x, x)
+      .with(Arg::y, y)
+      .with(Arg::width, width)
+      .with(Arg::height, height)
+      .with(Arg::parent, parent)
+      .with(Arg::menu, menu)
+      .with(Arg::instance, instance)
+      .with(Arg::param, param);
   if (style & fake::visibleStyle) {
     fake::unmodelled(Fn::CreateWindowExA, "WS_VISIBLE (windows are made hidden)");
   }
@@ -386,8 +357,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {
   Call& call = record(Fn::ShowWindow);
-  call.i[0] = asInteger(window);
-  call.i[1] = showCommand;
+  call.with(Arg::window, window).with(Arg::showCommand, showCommand);
   if (showCommand != SW_SHOWNORMAL) {
     fake::unmodelled(Fn::ShowWindow, "a command other than SW_SHOWNORMAL");
   }
@@ -399,15 +369,14 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
 
 int WINAPI ShowCursor(BOOL show) {
   Call& call = record(Fn::ShowCursor);
-  call.i[0] = show;
+  call.with(Arg::show, show);
   state().cursorCount += show ? 1 : -1;
   call.result = state().cursorCount;
   return state().cursorCount;
 }
 
 HDC WINAPI GetDC(HWND window) {
-  Call& call = record(Fn::GetDC);
-  call.i[0] = asInteger(window);
+  Call& call = record(Fn::GetDC).with(Arg::window, window);
   HDC result =
       fails(Fn::GetDC) || window != fake::windowHandle() ? nullptr : fake::deviceContextHandle();
   call.result = asInteger(result);
@@ -415,8 +384,7 @@ HDC WINAPI GetDC(HWND window) {
 }
 
 HWND WINAPI WindowFromDC(HDC dc) {
-  Call& call = record(Fn::WindowFromDC);
-  call.i[0] = asInteger(dc);
+  Call& call = record(Fn::WindowFromDC).with(Arg::dc, dc);
   HWND result =
       fails(Fn::WindowFromDC) || dc != fake::deviceContextHandle() ? nullptr : fake::windowHandle();
   call.result = asInteger(result);
@@ -425,10 +393,10 @@ HWND WINAPI WindowFromDC(HDC dc) {
 
 BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
   Call& call = record(Fn::PeekMessageA);
-  call.i[0] = asInteger(window);
-  call.i[1] = filterMin;
-  call.i[2] = filterMax;
-  call.i[3] = remove;
+  call.with(Arg::window, window)
+      .with(Arg::filterMin, filterMin)
+      .with(Arg::filterMax, filterMax)
+      .with(Arg::remove, remove);
   if (window != nullptr) {
     fake::unmodelled(Fn::PeekMessageA, "a window filter (messages are peeked for any window)");
   }
@@ -456,21 +424,19 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterM
     call.result = FALSE;
     return FALSE;
   }
-  call.i[4] = message->message;
-  call.i[5] = static_cast<std::int64_t>(message->wParam);
+  // What it retrieved.
+  call.with(Arg::message, message->message).with(Arg::wParam, message->wParam);
   call.result = TRUE;
   return TRUE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG* message) {
-  Call& call = record(Fn::TranslateMessage);
-  call.i[0] = message->message;
+  record(Fn::TranslateMessage).with(Arg::message, message->message);
   return FALSE;
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* message) {
-  Call& call = record(Fn::DispatchMessageA);
-  call.i[0] = message->message;
+  Call& call = record(Fn::DispatchMessageA).with(Arg::message, message->message);
   State& s = state();
   if (message->hwnd != fake::windowHandle() || !s.windowExists || s.windowDestroyed) {
     return 0;
@@ -481,8 +447,11 @@ LRESULT WINAPI DispatchMessageA(const MSG* message) {
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Call& call = record(Fn::DefWindowProcA);
-  call.i = {asInteger(window), message, static_cast<std::int64_t>(wParam), lParam};
+  record(Fn::DefWindowProcA)
+      .with(Arg::window, window)
+      .with(Arg::message, message)
+      .with(Arg::wParam, wParam)
+      .with(Arg::lParam, lParam);
   State& s = state();
   if (message == WM_CLOSE && window == fake::windowHandle() && !s.windowDestroyed) {
     // Destroying the window sends WM_DESTROY to its procedure first.
@@ -494,18 +463,17 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
-  Call& call = record(Fn::PostQuitMessage);
-  call.i[0] = exitCode;
+  record(Fn::PostQuitMessage).with(Arg::exitCode, exitCode);
   state().quitPosted = true;
   state().quitCode = exitCode;
 }
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Call& call = record(Fn::MessageBoxA);
-  call.i[0] = asInteger(owner);
-  call.i[1] = type;
-  call.text[0] = text;
-  call.text[1] = caption;
+  call.with(Arg::owner, owner)
+      .with(Arg::text, text)
+      .with(Arg::caption, caption)
+      .with(Arg::type, type);
   if ((type & fake::messageBoxButtons) != MB_OK) {
     fake::unmodelled(Fn::MessageBoxA,
                      "buttons other than OK (the box is always dismissed with OK)");
@@ -515,17 +483,14 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
-  Call& call = record(Fn::ChoosePixelFormat);
-  call.i[0] = asInteger(dc);
+  Call& call = record(Fn::ChoosePixelFormat).with(Arg::dc, dc);
   state().chosenDescriptor = *descriptor;
   call.result = fails(Fn::ChoosePixelFormat) || dc != fake::deviceContextHandle() ? 0 : 7;
   return static_cast<int>(call.result);
 }
 
 BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
-  Call& call = record(Fn::SetPixelFormat);
-  call.i[0] = asInteger(dc);
-  call.i[1] = format;
+  Call& call = record(Fn::SetPixelFormat).with(Arg::dc, dc).with(Arg::format, format);
   if (fails(Fn::SetPixelFormat) || dc != fake::deviceContextHandle() || format == 0) {
     return FALSE;
   }
@@ -535,8 +500,7 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
 }
 
 BOOL WINAPI SwapBuffers(HDC dc) {
-  Call& call = record(Fn::SwapBuffers);
-  call.i[0] = asInteger(dc);
+  Call& call = record(Fn::SwapBuffers).with(Arg::dc, dc);
   State& s = state();
   ++s.framesPresented;
   if (s.framesPresented > s.frameLimit) {
@@ -549,8 +513,7 @@ BOOL WINAPI SwapBuffers(HDC dc) {
 }
 
 HGLRC WINAPI wglCreateContext(HDC dc) {
-  Call& call = record(Fn::wglCreateContext);
-  call.i[0] = asInteger(dc);
+  Call& call = record(Fn::wglCreateContext).with(Arg::dc, dc);
   State& s = state();
   if (fails(Fn::wglCreateContext) || dc != fake::deviceContextHandle() || s.pixelFormat == 0) {
     return nullptr;
@@ -561,20 +524,16 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
 }
 
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
-  Call& call = record(Fn::wglMakeCurrent);
-  call.i[0] = asInteger(dc);
-  call.i[1] = asInteger(context);
+  Call& call = record(Fn::wglMakeCurrent).with(Arg::dc, dc).with(Arg::context, context);
   if (fails(Fn::wglMakeCurrent)) {
     return FALSE;
   }
-  state().contextCurrent = context != nullptr;
   call.result = TRUE;
   return TRUE;
 }
 
 BOOL WINAPI wglDeleteContext(HGLRC context) {
-  Call& call = record(Fn::wglDeleteContext);
-  call.i[0] = asInteger(context);
+  Call& call = record(Fn::wglDeleteContext).with(Arg::context, context);
   if (fails(Fn::wglDeleteContext) || !state().contextExists) {
     return FALSE;
   }

@@ -3,12 +3,13 @@
 // Provides: the same Win32 / WGL / kernel32 functions as the real backend, and
 // the OpenGL 1.1 and GLU functions that the program calls, all recorded in
 // order as typed calls (`Fn` and the arguments). A test can
-//   - make any call that can fail fail (`setFailing`),
+//   - make any Win32, WGL or kernel32 call that can fail fail (`setFailing`),
 //   - script the counter frequency and the counter readings,
 //   - queue window messages, each available once a number of frames have been
 //     presented (`queueMessage`),
-//   - set the keys that are down, queue mouse items, inject any DirectInput
-//     result into any device's calls, and lose a device's input,
+//   - set the keys that are down, queue mouse items, make any DirectInput
+//     call on any object return a result of the test's (`injectResult`: a
+//     failure, or a success code), and lose a device's input,
 //   - read the calls back (`calls`, `callsOf`, `count`, `sequence`, `indexOf`),
 //     each call's arguments by name (`Call::arg`, `Call::real`, `Call::string`).
 // The window procedure of the registered class really receives what
@@ -29,6 +30,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/dinput.h"
@@ -99,7 +102,7 @@ enum class Fn : std::uint8_t {
 
 const char* fnName(Fn fn);
 
-// The DirectInput objects; a call on one records it in Call::i[0].
+// The DirectInput objects; a call on one records it as its `object`.
 enum class Device : std::uint8_t { DirectInput, Keyboard, Mouse, Count };
 
 // The names of the recorded arguments, over all functions.
@@ -129,27 +132,50 @@ enum class Arg : std::uint8_t {
 
 const char* argName(Arg arg);
 
-// One recorded call. Its arguments are read by name: which names a call has,
-// and of which kind each is, follows from its function (the table in
-// fake_platform.cpp). Asking a call for a name it does not have, or for the
-// wrong kind, stops the test with a message.
-//
-// Stored by kind, in the order of the table: integers and handles in `i`,
-// floating-point values (widened exactly to double) in `d`, strings in `text`.
-struct Call {
-  Fn fn;
-  std::array<std::int64_t, 10> i;
-  std::array<double, 9> d;
-  std::array<std::string, 2> text;
-  std::int64_t result;  // the value returned, as an integer (handles too)
+// One argument of a recorded call, under its name: an integer or handle
+// (handles as asInteger gives them; a DirectInput `object` or `device` as a
+// Device), a floating-point value widened exactly to double, or a string
+// ("(null)" for a null pointer). A string is kept once for the whole run
+// among the strings the fake has seen, so that a record copies like plain
+// data, however many frames a test records.
+struct Argument {
+  using Value = std::variant<std::int64_t, double, const std::string*>;
+  Arg name = Arg::Count;
+  Value value;
 
-  // An integer or handle argument (handles as asInteger gives them; a
-  // DirectInput `object` or `device` as a Device).
+  friend bool operator==(const Argument& a, const Argument& b) {
+    return a.name == b.name && a.value == b.value;
+  }
+};
+
+// One recorded call. The function that records it stores each argument under
+// its name (`with`); a test reads them back by name. Asking a call for a name
+// it does not have, or for the wrong kind, stops the test with a message.
+struct Call {
+  // As many as the longest recorded call has: CreateWindowExA's twelve.
+  static constexpr std::size_t maxArguments = 12;
+
+  Fn fn{};
+  std::int64_t result = 0;  // the value returned, as an integer (handles too)
+  std::size_t argumentCount = 0;
+  std::array<Argument, maxArguments> arguments{};
+
+  // Stores `value` under `name`, by its kind: a floating-point type as a
+  // real, a string or C string as a string, a handle or any other pointer
+  // as an integer, an integer or an enumerator as an integer.
+  template <typename T>
+  Call& with(Arg name, T value);
+
+  // An integer or handle argument.
   std::int64_t arg(Arg name) const;
   // A floating-point argument, widened exactly to double.
   double real(Arg name) const;
-  // A string argument; "(null)" for a null pointer.
+  // A string argument.
   const std::string& string(Arg name) const;
+
+ private:
+  Call& store(Arg name, Argument::Value value);
+  Call& storeString(Arg name, const char* text);
 };
 
 struct ScriptedMessage {
@@ -166,7 +192,6 @@ struct DeviceState {
   const DIDATAFORMAT* format = nullptr;
   HANDLE notifyEvent = nullptr;
   DIPROPDWORD bufferSize{};  // the last DIPROP_BUFFERSIZE record set
-  bool bufferSizeSet = false;
 };
 
 // A result handed out by the next `times` calls of `fn` on `device`
@@ -201,13 +226,11 @@ struct State {
   int pixelFormat = 0;  // set by SetPixelFormat
   PIXELFORMATDESCRIPTOR chosenDescriptor{};
   bool contextExists = false;
-  bool contextCurrent = false;
 
   std::array<DeviceState, static_cast<std::size_t>(Device::Count)> devices{};
   std::vector<InjectedResult> injected;
   BYTE keys[256] = {};                        // what the keyboard reads
   std::deque<DIDEVICEOBJECTDATA> mouseItems;  // what the mouse hands out
-  bool eventCreated = false;
 
   unsigned framesPresented = 0;
   unsigned frameLimit = 100000;
@@ -218,11 +241,17 @@ State& state();
 void reset();
 void clearCalls();
 
+// Makes every later call of `fn`, a Win32, WGL or kernel32 function, fail
+// with the value by which the platform reports a failure. A DirectInput call
+// fails through injectResult; asked here, the test stops with a message.
 void setFailing(Fn fn, bool failing = true);
 void scriptCounter(std::initializer_list<LONGLONG> readings);
 void queueMessage(UINT message, unsigned availableAfterFrames = 0, WPARAM wParam = 0,
                   LPARAM lParam = 0);
 
+// The next `times` calls of the DirectInput method `fn` on `device` (every
+// call when times is negative) return `result` in place of what they would
+// do. Asked for another function, the test stops with a message.
 void injectResult(Fn fn, Device device, HRESULT result, int times = -1);
 // The device loses its input: it is no longer acquired, and reads report
 // DIERR_INPUTLOST until it is acquired again.
@@ -249,6 +278,21 @@ HANDLE eventHandle();
 template <typename Handle>
 std::int64_t asInteger(Handle handle) {
   return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+template <typename T>
+Call& Call::with(Arg name, T value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return store(name, static_cast<double>(value));
+  } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    return storeString(name, value == nullptr ? "(null)" : value);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return storeString(name, value.c_str());
+  } else if constexpr (std::is_pointer_v<T>) {
+    return store(name, asInteger(value));
+  } else {
+    return store(name, static_cast<std::int64_t>(value));
+  }
 }
 
 }  // namespace fake

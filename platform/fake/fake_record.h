@@ -5,8 +5,8 @@
 
 namespace fake {
 
-// Appends a call of `fn` to the log and returns it for the arguments, which
-// the recording function stores in the order of the argument table.
+// Appends a call of `fn` to the log and returns it, for the recording
+// function to store its arguments under their names (`Call::with`).
 Call& record(Fn fn);
 // Whether a test made `fn` fail.
 bool fails(Fn fn);

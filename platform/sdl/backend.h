@@ -37,18 +37,15 @@ constexpr std::size_t titleCapacity = 3 * 255 + 1;
 
 struct WindowClass {
   char name[classNameCapacity];  // as registered; compared without regard to ASCII case
-  UINT style;                    // kept, unused: the window is redrawn every frame anyway
   WNDPROC procedure;             // receives every message of the class's windows
 };
 
 }  // namespace sdlbackend
 
 // The record behind a HANDLE: an event of CreateEventA, or the process
-// handle of GetModuleHandleA, which leaves both fields unused.
-struct PlatformObject {
-  bool manualReset;  // the event's reset mode; kept, nothing waits on it
-  bool signalled;    // the event's state: set when the mouse buffers an item
-};
+// handle of GetModuleHandleA. Only its address matters: nothing waits on an
+// event, so none has a state.
+struct PlatformObject {};
 
 struct PlatformDeviceContext {
   PlatformWindow* window;  // the window it draws into, for WindowFromDC
@@ -87,7 +84,6 @@ struct InputDevice {
   ULONG references;            // 0 while the device does not exist
   const DIDATAFORMAT* format;  // the standard format of the device; null until set
   Acquisition acquisition;
-  HANDLE notifyEvent;  // signalled when an item is buffered; null for none
 };
 
 // The DirectInput stand-in: the one DirectInput object and its two devices.

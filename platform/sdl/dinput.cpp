@@ -1,6 +1,6 @@
 // The DirectInput 8 stand-in: the DirectInput object and the system keyboard
 // and mouse over SDL's scancode state and mouse events; and CreateEventA,
-// whose events the mouse signals.
+// whose events nothing waits on.
 //
 // [X] DirectInput8Create: version 0x0800 and IID_IDirectInput8A; one object,
 //     reference counted (a second call hands it out again)
@@ -17,7 +17,8 @@
 //     positions from SDL's scancode state (key_codes.h)
 // [X] mouse SetProperty(DIPROP_BUFFERSIZE), cut to MouseBuffer::capacity;
 //     GetDeviceData, which takes the items out, from SDL's motion, wheel and
-//     button events (mouse_buffer.h); SetEventNotification, signalled per event
+//     button events (mouse_buffer.h); SetEventNotification checks its event,
+//     which is never signalled: nothing waits on it
 // [X] lost input when the focused window loses the keyboard focus (below)
 // [X] CreateEventA: unnamed events without security attributes
 // [ ] SetCooperativeLevel, exclusive or foreground access, QueryInterface,
@@ -101,9 +102,6 @@ void bufferMouseEvent(const SDL_Event& event) {
   for (std::size_t i = 0; i < count; ++i) {
     state.input.mouseItems.push(items[i]);
   }
-  if (mouse.notifyEvent != nullptr) {
-    mouse.notifyEvent->signalled = true;
-  }
 }
 
 bool isValidBufferSize(const DIPROPHEADER* header) {
@@ -162,7 +160,6 @@ class InputDeviceObject final : public IDirectInputDevice8A {
     if (event != nullptr && !isLiveEvent(event)) {
       return DIERR_INVALIDPARAM;
     }
-    device_.notifyEvent = event;
     return DI_OK;
   }
 
@@ -338,8 +335,7 @@ void feedInput(const SDL_Event& event) {
 
 }  // namespace sdlbackend
 
-HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState,
-                           LPCSTR name) {
+HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL, BOOL, LPCSTR name) {
   if (attributes != nullptr || name != nullptr) {
     sdlbackend::reportFailure("cannot create an event: only unnamed, unsecured ones are offered");
     return nullptr;
@@ -349,10 +345,8 @@ HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BO
                               sdlbackend::maxEvents);
     return nullptr;
   }
-  PlatformObject& event = state.events[state.eventCount++];
-  event.manualReset = manualReset != FALSE;
-  event.signalled = initialState != FALSE;
-  return &event;
+  // The reset mode and the initial state do not matter: nothing waits on it.
+  return &state.events[state.eventCount++];
 }
 
 HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId,

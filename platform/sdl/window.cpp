@@ -162,7 +162,6 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
   }
   WindowClass& entry = state.classes[state.classCount];
   std::strcpy(entry.name, windowClass->lpszClassName);
-  entry.style = windowClass->style;
   entry.procedure = windowClass->lpfnWndProc;
   ++state.classCount;
   // Any nonzero value tells success: windows name their class, never its atom.

@@ -1,5 +1,5 @@
-// The mouse's buffer (order, overflow, size, peek) and the items that SDL's
-// mouse events make.
+// The mouse's buffer (order, overflow, size, reading without records, resizing)
+// and the items that SDL's mouse events make.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -236,7 +236,7 @@ TEST_F(FacingSideTest, NothingIsComputedWhileNotStale) {
 }
 
 TEST_F(FacingSideTest, TheReferenceQuadsSitOnTheOuterExtent) {
-  const float e = 3.1f;
+  const float e = 3.1f;  // 3.0999999046325684
   const Point3 expected[sideCount][4] = {{{-e, e, e}, {-e, -e, e}, {e, -e, e}, {e, e, e}},
                                          {{e, e, e}, {e, -e, e}, {e, -e, -e}, {e, e, -e}},
                                          {{e, e, -e}, {e, -e, -e}, {-e, -e, -e}, {-e, e, -e}},
@@ -250,6 +250,24 @@ TEST_F(FacingSideTest, TheReferenceQuadsSitOnTheOuterExtent) {
                   sameFloat(v.z, expected[side][k].z))
           << "side " << side << " corner " << k;
     }
+  }
+}
+
+// The scores of the six sides seen from the start eye (10, 10, 20), each the
+// sum of the squared distances from the eye to its four corners, are 2019.32,
+// 2267.32, 3011.32, 2763.32, 2267.32 and 2763.32: a quad on the wrong plane
+// or a corner of the wrong sign scores otherwise.
+TEST_F(FacingSideTest, TheReferenceQuadsScoreTheStartEyeAsListed) {
+  const double listed[sideCount] = {2019.32, 2267.32, 3011.32, 2763.32, 2267.32, 2763.32};
+  for (int side = 0; side < sideCount; ++side) {
+    double score = 0.0;
+    for (const Point3& corner : sideReferenceQuads[side]) {
+      const double dx = static_cast<double>(corner.x) - 10.0;
+      const double dy = static_cast<double>(corner.y) - 10.0;
+      const double dz = static_cast<double>(corner.z) - 20.0;
+      score += dx * dx + dy * dy + dz * dz;
+    }
+    EXPECT_NEAR(score, listed[side], 0.005) << "side " << side;
   }
 }
 

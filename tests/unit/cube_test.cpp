@@ -3,19 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
 
 #include "cube/cubies.h"
 #include "tests/unit/test_support.h"
 
 namespace {
-
-float fromBits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 // The extents along each axis, as single-precision bit patterns: x by col and
 // z by row are the plain constants; y by layer carries the rounding of its
@@ -67,9 +59,12 @@ TEST_F(CubeTest, NamedCornersHaveTheirExactValues) {
   const Case cases[] = {
       {0, 0, -3.1f, 3.1f, -3.1f},
       {0, 6, -1.1f, 1.1f, -1.1f},
-      {9, 0, -3.1f, fromBits(0x3F800001), -3.1f},   // 1.00000012, not 1.0
-      {9, 4, -3.1f, fromBits(0xBF7FFFFE), -3.1f},   // -0.999999881
-      {18, 0, -3.1f, fromBits(0xBF8CCCCB), -3.1f},  // -1.09999979
+      // The middle layer spans y from -0.999999881 to 1.00000012, not from
+      // -1 to 1, and the bottom layer's top lies at -1.09999979: each decimal
+      // names one single-precision value.
+      {9, 0, -3.1f, 1.00000012f, -3.1f},
+      {9, 4, -3.1f, -0.999999881f, -3.1f},
+      {18, 0, -3.1f, -1.09999979f, -3.1f},
       {26, 6, 3.1f, -3.1f, 3.1f},
   };
   for (const Case& c : cases) {
@@ -78,7 +73,6 @@ TEST_F(CubeTest, NamedCornersHaveTheirExactValues) {
         << "cubie " << c.cubie << " corner " << c.corner << " is (" << v.x << ", " << v.y << ", "
         << v.z << ")";
   }
-  EXPECT_FLOAT_EQ(fromBits(0x3F800001), 1.00000012f);
 }
 
 struct Rgb {
@@ -135,23 +129,37 @@ TEST_F(CubeTest, FiftyFourFacesCarryTheSixColoursNineEachAndTheRestAreBlack) {
   }
 }
 
-TEST_F(CubeTest, EveryFaceNamesItsCornersInTheSlotTablesOrder) {
+TEST_F(CubeTest, EveryFaceRunsThroughItsCornersFromTheFirstOneListed) {
   // The same four corners in another order (another first corner, another
-  // start of the winding) draw the same quad, so only the table tells.
-  const std::int32_t slotCorners[faceSlotCount][4] = {
-      {0, 1, 2, 3},  // top
-      {1, 5, 6, 2},  // front
-      {2, 6, 7, 3},  // right
-      {3, 7, 4, 0},  // back
-      {0, 4, 5, 1},  // left
-      {4, 7, 6, 5},  // bottom
+  // start of the winding) draw the same quad, so only the positions in order
+  // tell. Each face's corners, in order, as the ends of the cubie's extents
+  // they lie at: x low or high, y top or bottom, z low or high.
+  struct Ends {
+    bool xHigh, yBottom, zHigh;
+  };
+  constexpr bool L = false, H = true, T = false, B = true;
+  const Ends faceCorners[faceSlotCount][4] = {
+      {{L, T, L}, {L, T, H}, {H, T, H}, {H, T, L}},  // top: corners 0, 1, 2, 3
+      {{L, T, H}, {L, B, H}, {H, B, H}, {H, T, H}},  // front: 1, 5, 6, 2
+      {{H, T, H}, {H, B, H}, {H, B, L}, {H, T, L}},  // right: 2, 6, 7, 3
+      {{H, T, L}, {H, B, L}, {L, B, L}, {L, T, L}},  // back: 3, 7, 4, 0
+      {{L, T, L}, {L, B, L}, {L, B, H}, {L, T, H}},  // left: 0, 4, 5, 1
+      {{L, B, L}, {H, B, L}, {H, B, H}, {L, B, H}},  // bottom: 4, 7, 6, 5
   };
   for (int id = 0; id < cubieCount; ++id) {
+    const int layer = id / 9, row = (id / 3) % 3, col = id % 3;
     for (int slot = 0; slot < faceSlotCount; ++slot) {
       const std::int32_t* k = cubies[id].faces[slot].vertexIndices;
-      EXPECT_TRUE(std::equal(k, k + 4, slotCorners[slot]))
-          << "cubie " << id << " slot " << slot << " has " << k[0] << ", " << k[1] << ", " << k[2]
-          << ", " << k[3];
+      for (int n = 0; n < 4; ++n) {
+        const Ends& e = faceCorners[slot][n];
+        const Point3& v = cubies[id].vertices[k[n]];
+        EXPECT_EQ(floatBits(v.x), e.xHigh ? xzExtents[col].high : xzExtents[col].low)
+            << "cubie " << id << " slot " << slot << " corner " << n << " is index " << k[n];
+        EXPECT_EQ(floatBits(v.y), e.yBottom ? yExtents[layer].low : yExtents[layer].high)
+            << "cubie " << id << " slot " << slot << " corner " << n << " is index " << k[n];
+        EXPECT_EQ(floatBits(v.z), e.zHigh ? xzExtents[row].high : xzExtents[row].low)
+            << "cubie " << id << " slot " << slot << " corner " << n << " is index " << k[n];
+      }
     }
   }
 }
@@ -180,40 +188,18 @@ TEST_F(CubeTest, EveryFaceWindsCounterClockwiseSeenFromOutside) {
   }
 }
 
-// Which cell each table's entry i stands for, as the reading orders say.
-struct TableLayout {
-  const char* name;
-  const SliceTable* table;
-  std::function<int(int)> cell;
-};
-
-int cellAt(int layer, int row, int col) {
-  return 9 * layer + 3 * row + col;
-}
-
 TEST(SliceTableTest, SolvedTablesHoldTheCellsTheirEntriesStandFor) {
-  const TableLayout layouts[] = {
-      {"top", &topSlice, [](int i) { return cellAt(0, i / 3, i % 3); }},
-      {"bottom", &bottomSlice, [](int i) { return cellAt(2, i / 3, i % 3); }},
-      {"front", &frontSlice, [](int i) { return cellAt(i / 3, 2, i % 3); }},
-      {"back", &backSlice, [](int i) { return cellAt(i / 3, 0, 2 - i % 3); }},
-      {"right", &rightSlice, [](int i) { return cellAt(i / 3, 2 - i % 3, 2); }},
-      {"left", &leftSlice, [](int i) { return cellAt(i / 3, i % 3, 0); }},
-      {"middleX", &middleXSlice, [](int i) { return cellAt(i / 3, i % 3, 1); }},
-      {"middleXReversed", &middleXSliceReversed, [](int i) { return cellAt(i / 3, 2 - i % 3, 1); }},
-      {"middleZ", &middleZSlice, [](int i) { return cellAt(i / 3, 1, i % 3); }},
-      {"middleZReversed", &middleZSliceReversed, [](int i) { return cellAt(i / 3, 1, 2 - i % 3); }},
-  };
-  int listedBy[cubieCount] = {};
-  for (const TableLayout& layout : layouts) {
+  for (int t = 0; t < sliceTableCount; ++t) {
     for (int i = 0; i < 9; ++i) {
-      EXPECT_EQ((*layout.table)[i], layout.cell(i)) << layout.name << " entry " << i;
+      EXPECT_EQ((*sliceTables[t])[static_cast<std::size_t>(i)], entryCell(t, i))
+          << sliceTableNames[t] << " entry " << i;
     }
   }
   // The six face tables list every outer cell once, twice or three times and
   // never the core.
-  for (int t = 0; t < 6; ++t) {
-    for (const std::int8_t id : *layouts[t].table) {
+  int listedBy[cubieCount] = {};
+  for (int t = SliceTop; t <= SliceLeft; ++t) {
+    for (const std::int8_t id : *sliceTables[t]) {
       ++listedBy[id];
     }
   }

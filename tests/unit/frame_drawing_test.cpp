@@ -153,7 +153,7 @@ TEST_F(FrameDrawingTest, FramesWithNothingPendingSendIdenticalVertices) {
   ASSERT_EQ(firstFrame.size(), secondFrame.size());
   for (std::size_t k = 0; k < firstFrame.size(); ++k) {
     EXPECT_EQ(firstFrame[k].fn, secondFrame[k].fn);
-    EXPECT_EQ(firstFrame[k].d, secondFrame[k].d);
+    EXPECT_EQ(firstFrame[k].arguments, secondFrame[k].arguments);
   }
 }
 

@@ -1,8 +1,10 @@
 // Start-up: the order of createMainWindow, the context failures that end the
 // process, and a window that cannot be made.
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -134,6 +136,34 @@ TEST_F(StartupTest, CreateMainWindowRunsItsStepsInOrder) {
   EXPECT_EQ(cubies[26].vertices[6].x, 3.1f);
   EXPECT_EQ(sideReferenceQuads[5][3].z, -3.1f);
   EXPECT_EQ(frameClock->periodStart.QuadPart, 1);
+}
+
+// The child's report of its calls, which the tests below read, brings back
+// every argument under its name and of its kind, exactly: a string with the
+// characters that the report escapes, and reals whose bits matter.
+constexpr char reportedText[] =
+    "cr\xE9"
+    "er\ttab\\t\n";
+
+TEST_F(StartupTest, TheChildReportsEveryArgumentOfItsCallsExactly) {
+  const ChildOutcome outcome = runInChild([] {
+    gluPerspective(1.0 / 3.0, -0.0, 0.1, 3.0);
+    MessageBoxA(fake::windowHandle(), reportedText, "", MB_OK);
+  });
+  ASSERT_EQ(outcome.calls.size(), 2u);
+  const fake::Call& perspective = outcome.calls[0];
+  EXPECT_EQ(perspective.fn, Fn::gluPerspective);
+  EXPECT_EQ(perspective.real(Arg::fovy), 1.0 / 3.0);
+  EXPECT_TRUE(std::signbit(perspective.real(Arg::aspect))) << "-0 keeps its sign";
+  EXPECT_EQ(perspective.real(Arg::zNear), 0.1);
+  EXPECT_EQ(perspective.real(Arg::zFar), 3.0);
+  const fake::Call& box = outcome.calls[1];
+  EXPECT_EQ(box.fn, Fn::MessageBoxA);
+  EXPECT_EQ(box.arg(Arg::owner), fake::asInteger(fake::windowHandle()));
+  EXPECT_EQ(box.string(Arg::text), reportedText);
+  EXPECT_EQ(box.string(Arg::caption), "");
+  EXPECT_EQ(box.arg(Arg::type), MB_OK);
+  EXPECT_EQ(box.result, IDOK);
 }
 
 // Each way the rendering context can fail: one box, then status -1 through

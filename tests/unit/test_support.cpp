@@ -6,37 +6,107 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <variant>
 
 #include "tests/unit/child_process.h"
 
 namespace {
 
-// Made among the exit-time handlers of the child: the call log, one call a
-// line: the function, its integer arguments, its strings and its result,
-// separated by tabs.
-std::string callLog() {
-  std::string out = "handlers-ran\n";
-  for (const fake::Call& call : fake::calls()) {
-    out += fake::fnName(call.fn);
-    for (const std::int64_t value : call.i) {
-      out += '\t' + std::to_string(value);
-    }
-    for (const std::string& text : call.text) {
-      out += '\t' + text;
-    }
-    out += '\t' + std::to_string(call.result) + '\n';
+// A string of the call log, whose backslashes, tabs and line breaks are
+// escaped, and back.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
   }
   return out;
 }
 
-fake::Fn fnNamed(const std::string& name) {
-  for (std::size_t k = 0; k < static_cast<std::size_t>(fake::Fn::Count); ++k) {
-    if (name == fake::fnName(static_cast<fake::Fn>(k))) {
-      return static_cast<fake::Fn>(k);
+std::string unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\' && k + 1 < text.size()) {
+      const char next = text[++k];
+      out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+    } else {
+      out += text[k];
     }
   }
-  ADD_FAILURE() << "the child recorded an unknown function " << name;
-  return fake::Fn::Count;
+  return out;
+}
+
+// Made among the exit-time handlers of the child: the call log, one call a
+// line, fields separated by tabs: the function, its result, then each
+// argument as its kind (i, r or s), its name, '=' and its value; a real as
+// its bit pattern, so that it comes back exactly; a string escaped.
+std::string callLog() {
+  std::string out = "handlers-ran\n";
+  for (const fake::Call& call : fake::calls()) {
+    out += fake::fnName(call.fn);
+    out += '\t' + std::to_string(call.result);
+    for (std::size_t k = 0; k < call.argumentCount; ++k) {
+      const fake::Argument& argument = call.arguments[k];
+      out += '\t';
+      if (const auto* integer = std::get_if<std::int64_t>(&argument.value)) {
+        out += 'i' + std::string(fake::argName(argument.name)) + '=' + std::to_string(*integer);
+      } else if (const auto* real = std::get_if<double>(&argument.value)) {
+        std::uint64_t bits;
+        std::memcpy(&bits, real, sizeof bits);
+        out += 'r' + std::string(fake::argName(argument.name)) + '=' + std::to_string(bits);
+      } else {
+        out += 's' + std::string(fake::argName(argument.name)) + '=' +
+               escaped(*std::get<const std::string*>(argument.value));
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+// The recorded function or argument named `name`: the enumerator whose name
+// function gives it, or Count when none does.
+template <typename Enum>
+Enum enumeratorNamed(const std::string& name, const char* (*nameOf)(Enum)) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(Enum::Count); ++k) {
+    if (name == nameOf(static_cast<Enum>(k))) {
+      return static_cast<Enum>(k);
+    }
+  }
+  ADD_FAILURE() << "the child recorded an unknown name " << name;
+  return Enum::Count;
+}
+
+// One call of the child's log, read back into a record.
+fake::Call callFromLine(const std::vector<std::string>& fields) {
+  fake::Call call;
+  call.fn = enumeratorNamed(fields[0], fake::fnName);
+  call.result = std::stoll(fields[1]);
+  for (std::size_t k = 2; k < fields.size(); ++k) {
+    const std::string& field = fields[k];
+    const std::size_t equals = field.find('=');
+    if (equals == std::string::npos) {
+      ADD_FAILURE() << "an argument of the child's " << fields[0] << " has no value: " << field;
+      continue;
+    }
+    const fake::Arg name = enumeratorNamed(field.substr(1, equals - 1), fake::argName);
+    const std::string value = field.substr(equals + 1);
+    switch (field[0]) {
+      case 'i':
+        call.with(name, std::stoll(value));
+        break;
+      case 'r': {
+        const std::uint64_t bits = std::stoull(value);
+        double real;
+        std::memcpy(&real, &bits, sizeof real);
+        call.with(name, real);
+        break;
+      }
+      default:
+        call.with(name, unescaped(value));
+        break;
+    }
+  }
+  return call;
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {
@@ -64,22 +134,12 @@ ChildOutcome runInChild(void (*body)()) {
     if (line == "handlers-ran") {
       outcome.exitHandlersRan = true;
     } else if (!line.empty()) {
-      const std::vector<std::string> f = split(line, '\t');
-      fake::Call call{fnNamed(f[0]), {}, {}, {}, 0};
-      const std::size_t fields = 1 + call.i.size() + call.text.size() + 1;
-      if (f.size() != fields) {
-        ADD_FAILURE() << "a call line of the child has " << f.size() << " fields: " << line;
+      const std::vector<std::string> fields = split(line, '\t');
+      if (fields.size() < 2) {
+        ADD_FAILURE() << "a call line of the child has no result: " << line;
         continue;
       }
-      std::size_t k = 1;
-      for (std::int64_t& value : call.i) {
-        value = std::stoll(f[k++]);
-      }
-      for (std::string& text : call.text) {
-        text = f[k++];
-      }
-      call.result = std::stoll(f[k]);
-      outcome.calls.push_back(call);
+      outcome.calls.push_back(callFromLine(fields));
     }
   }
   return outcome;
@@ -198,10 +258,38 @@ const char* const sliceTableNames[sliceTableCount] = {
     "topSlice",  "bottomSlice",  "frontSlice",           "backSlice",    "rightSlice",
     "leftSlice", "middleXSlice", "middleXSliceReversed", "middleZSlice", "middleZSliceReversed"};
 
+int entryCell(int table, int entry) {
+  // The cells are numbered 9 * layer + 3 * row + col.
+  const auto cell = [](int layer, int row, int col) { return 9 * layer + 3 * row + col; };
+  const int a = entry / 3, b = entry % 3;
+  switch (table) {
+    case SliceTop:
+      return cell(0, a, b);
+    case SliceBottom:
+      return cell(2, a, b);
+    case SliceFront:
+      return cell(a, 2, b);
+    case SliceBack:
+      return cell(a, 0, 2 - b);
+    case SliceRight:
+      return cell(a, 2 - b, 2);
+    case SliceLeft:
+      return cell(a, b, 0);
+    case SliceMiddleX:
+      return cell(a, b, 1);
+    case SliceMiddleXReversed:
+      return cell(a, 2 - b, 1);
+    case SliceMiddleZ:
+      return cell(a, 1, b);
+    default:
+      return cell(a, 1, 2 - b);  // SliceMiddleZReversed
+  }
+}
+
 void restoreStartState() {
   // The tables start from the cells that their entries stand for.
   for (int t = 0; t < sliceTableCount; ++t) {
-    *sliceTables[t] = sliceTableCells[t];
+    *sliceTables[t] = sliceEntryCells[t];
   }
   buildCubies();
   turnStepAngle = 0.0f;
@@ -222,7 +310,7 @@ void restoreStartState() {
 CubeSnapshot takeSnapshot() {
   CubeSnapshot s;
   for (int t = 0; t < sliceTableCount; ++t) {
-    s.tables[t] = *allSliceTables[t];
+    s.tables[t] = *sliceTables[t];
   }
   std::memcpy(s.cubies, cubies, sizeof cubies);
   return s;
@@ -230,7 +318,7 @@ CubeSnapshot takeSnapshot() {
 
 void restoreSnapshot(const CubeSnapshot& s) {
   for (int t = 0; t < sliceTableCount; ++t) {
-    *allSliceTables[t] = s.tables[t];
+    *sliceTables[t] = s.tables[t];
   }
   std::memcpy(cubies, s.cubies, sizeof cubies);
 }

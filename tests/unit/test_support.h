@@ -18,8 +18,7 @@ struct ChildOutcome {
   bool exited;           // ended through exit() or a return, not a signal
   int exitStatus;        // the status the parent saw (0-255)
   bool exitHandlersRan;  // the runtime's exit-time handlers ran
-  // Every call the child made, with its integer and string arguments (the
-  // floating-point ones stay behind).
+  // Every call the child made, with its arguments.
   std::vector<fake::Call> calls;
 };
 
@@ -64,9 +63,12 @@ struct CubeSnapshot {
 };
 CubeSnapshot takeSnapshot();
 void restoreSnapshot(const CubeSnapshot& snapshot);
-// The ten tables in the program's order, with their names for messages.
-inline constexpr auto& allSliceTables = sliceTables;
+// The names of the ten tables, in the order of sliceTables, for messages.
 extern const char* const sliceTableNames[sliceTableCount];
+// The cell that entry `entry` of table `table` (in the order of sliceTables)
+// stands for, worked out from the tables' reading orders apart from the
+// program's own list of those cells.
+int entryCell(int table, int entry);
 // Whether two snapshots hold the same tables and bit-identical vertices.
 bool sameTables(const CubeSnapshot& a, const CubeSnapshot& b);
 bool sameVertices(const CubeSnapshot& a, const CubeSnapshot& b);

@@ -17,36 +17,6 @@
 
 namespace {
 
-// The cell each entry of each table stands for, in allSliceTables order.
-int cellAt(int layer, int row, int col) {
-  return 9 * layer + 3 * row + col;
-}
-int entryCell(int table, int i) {
-  const int a = i / 3, b = i % 3;
-  switch (table) {
-    case 0:
-      return cellAt(0, a, b);  // top
-    case 1:
-      return cellAt(2, a, b);  // bottom
-    case 2:
-      return cellAt(a, 2, b);  // front
-    case 3:
-      return cellAt(a, 0, 2 - b);  // back
-    case 4:
-      return cellAt(a, 2 - b, 2);  // right
-    case 5:
-      return cellAt(a, b, 0);  // left
-    case 6:
-      return cellAt(a, b, 1);  // middleX
-    case 7:
-      return cellAt(a, 2 - b, 1);  // middleXReversed
-    case 8:
-      return cellAt(a, 1, b);  // middleZ
-    default:
-      return cellAt(a, 1, 2 - b);  // middleZReversed
-  }
-}
-
 // Each kind's cycles of cells (each cell's cubie moves to the next; the last
 // to the first) and its fixed cell.
 struct KindCycles {
@@ -93,7 +63,7 @@ std::array<int, 27> checkedOccupancy() {
   for (int t = 0; t < 10; ++t) {
     for (int i = 0; i < 9; ++i) {
       const int cell = entryCell(t, i);
-      const int id = (*allSliceTables[t])[static_cast<std::size_t>(i)];
+      const int id = (*sliceTables[t])[static_cast<std::size_t>(i)];
       EXPECT_TRUE(occupant[cell] == -1 || occupant[cell] == id)
           << "cell " << cell << " holds " << occupant[cell] << " and " << id;
       occupant[cell] = id;
@@ -125,7 +95,7 @@ TEST_P(OneTurnTest, FromSolvedEveryTableFollowsTheCycles) {
   for (int t = 0; t < 10; ++t) {
     for (int i = 0; i < 9; ++i) {
       const int cell = entryCell(t, i);
-      EXPECT_EQ((*allSliceTables[t])[static_cast<std::size_t>(i)], predecessor(k, cell))
+      EXPECT_EQ((*sliceTables[t])[static_cast<std::size_t>(i)], predecessor(k, cell))
           << sliceTableNames[t] << " entry " << i;
     }
   }
@@ -204,7 +174,7 @@ TEST_F(TurnsTest, RandomSequencesKeepTheTablesOneConsistentPermutation) {
     for (int t = 0; t < 10; ++t) {
       for (int i = 0; i < 9; ++i) {
         if (!inSlab(k, entryCell(t, i))) {
-          EXPECT_EQ((*allSliceTables[t])[static_cast<std::size_t>(i)],
+          EXPECT_EQ((*sliceTables[t])[static_cast<std::size_t>(i)],
                     tablesBefore.tables[t][static_cast<std::size_t>(i)])
               << k.name << " wrote " << sliceTableNames[t] << " entry " << i;
         }
