@@ -183,6 +183,10 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
 // answer them all; true, with `why` filled, when one was an error.
 void trapXErrors();
 bool trappedXError(char* why, std::size_t size);
+// Whether the X window of `window` no longer exists (destroyed by another
+// client, its DestroyNotify not read yet); asked with the errors trapped.
+// False where SDL runs on another window system.
+bool xWindowVanished(const PlatformWindow& window);
 
 // Gives the DirectInput stand-in the events it follows: focus changes and
 // mouse events; it ignores every other (dinput.cpp).

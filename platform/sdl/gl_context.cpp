@@ -2,7 +2,8 @@
 // buffer swap.
 //
 // [X] ChoosePixelFormat: RGBA formats for OpenGL in a window; the deepest
-//     depth buffer the driver has, from the one asked for down to 16 bits
+//     depth buffer the driver has, from the one asked for down to 16 bits;
+//     a probe window destroyed from outside meanwhile is no error
 // [X] SetPixelFormat: once per window (the SDL window is made again, with
 //     the chosen GL visual; the window's handle does not change)
 // [X] wglCreateContext: compatibility profile, so OpenGL 1.1 immediate mode
@@ -45,15 +46,19 @@ void setGlAttributes(const sdlbackend::PixelFormat& format) {
 }
 
 // Whether the driver has a visual for `format`: on X11 an OpenGL window can
-// only be made when a GLX visual matches its attributes.
+// only be made when a GLX visual matches its attributes. Another client may
+// destroy the probe meanwhile; the X errors that follow only concern the
+// probe, so they are collected and dropped.
 bool driverHas(const sdlbackend::PixelFormat& format) {
   setGlAttributes(format);
+  sdlbackend::trapXErrors();
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) {
-    return false;
+  if (probe != nullptr) {
+    SDL_DestroyWindow(probe);
   }
-  SDL_DestroyWindow(probe);
-  return true;
+  char ignored[160];
+  sdlbackend::trappedXError(ignored, sizeof ignored);
+  return probe != nullptr;
 }
 
 PlatformWindow* windowWithPixelFormat(HDC dc) {

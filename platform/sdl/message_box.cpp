@@ -6,14 +6,20 @@
 // [X] no display: the stderr line is the message, and IDOK
 // [X] the process that SDL shows the box from (a fork of the program on X11,
 //     zenity on Wayland) ends with the program, whatever ends it
+// [X] the whole text in every locale: where the user's character type is not
+//     UTF-8 (LANG=C, a locale the system lacks), the box is given C.UTF-8
 // [ ] other icons: the box has none
 // [ ] other buttons (OK/Cancel, Yes/No ...), default-button and modality flags
+#include <langinfo.h>
+#include <locale.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl/backend.h"
@@ -49,7 +55,8 @@ void tieBoxProcessToProgram() {
   }
 }
 
-void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Window* parent) {
+void showBoxWithUtf8Text(std::uint32_t flags, const char* caption, const char* text,
+                         SDL_Window* parent) {
   static bool tied = false;
   if (!tied) {
     tied = pthread_atfork(nullptr, nullptr, tieBoxProcessToProgram) == 0;
@@ -59,6 +66,58 @@ void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Win
     sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
   }
   sdlbackend::state.messageBoxProgram = 0;
+}
+
+// Whether the character type that the environment gives (LC_ALL, LC_CTYPE,
+// LANG) is UTF-8; false too for a locale the system does not have.
+bool environmentIsUtf8() {
+  const locale_t fromEnvironment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (fromEnvironment == static_cast<locale_t>(nullptr)) {
+    return false;
+  }
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, fromEnvironment), "UTF-8") == 0;
+  freelocale(fromEnvironment);
+  return utf8;
+}
+
+// One locale variable, as it was before the box and put back after it.
+struct SavedVariable {
+  const char* name;
+  bool set;
+  std::string value;
+};
+
+SavedVariable save(const char* name) {
+  const char* value = std::getenv(name);
+  return {name, value != nullptr, value != nullptr ? value : ""};
+}
+
+void restore(const SavedVariable& variable) {
+  if (variable.set) {
+    setenv(variable.name, variable.value.c_str(), 1);
+  } else {
+    unsetenv(variable.name);
+  }
+}
+
+// SDL's X11 box takes its locale from the environment for the time it is up
+// and converts the UTF-8 text to that locale's charset, stopping at the first
+// character the charset lacks (the é of "créer" in ASCII); zenity, which
+// shows the box on Wayland, reads its arguments in the locale's charset too.
+// Where the environment's character type is not UTF-8, the box gets C.UTF-8
+// for its character type (for everything, where LC_ALL overrides the rest),
+// which every system has; the process's environment is put back after.
+void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Window* parent) {
+  if (environmentIsUtf8()) {
+    showBoxWithUtf8Text(flags, caption, text, parent);
+    return;
+  }
+  const SavedVariable all = save("LC_ALL");
+  const SavedVariable characterType = save("LC_CTYPE");
+  setenv(all.set && !all.value.empty() ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+  showBoxWithUtf8Text(flags, caption, text, parent);
+  restore(all);
+  restore(characterType);
 }
 
 }  // namespace

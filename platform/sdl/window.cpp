@@ -4,7 +4,8 @@
 // [X] GetModuleHandleA of the program itself (a null name)
 // [X] RegisterClassA: name, style and procedure, in a fixed table
 // [X] CreateWindowExA: a hidden SDL window; outer position and size as asked
-// [X] ShowWindow: show, or hide for SW_HIDE (0)
+// [X] ShowWindow: show, or hide for SW_HIDE (0); a window destroyed from
+//     outside before it is shown is destroyed (WM_DESTROY) instead
 // [X] ShowCursor: Win32's display count, applied once SDL is up
 // [X] GetDC / WindowFromDC: one device context per window
 // [ ] window styles: every window is an overlapped, fixed-size, captioned one
@@ -227,6 +228,12 @@ BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
     SDL_HideWindow(window->sdlWindow);
     window->shown = false;
   } else {
+    // SDL waits until the window is mapped, which a window destroyed from
+    // outside never is: the program learns of the loss here instead.
+    if (sdlbackend::xWindowVanished(*window)) {
+      sdlbackend::destroyWindow(*window);
+      return wasVisible;
+    }
     SDL_ShowWindow(window->sdlWindow);
     window->shown = true;
     fitOuterSize(*window);

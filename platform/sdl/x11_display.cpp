@@ -5,10 +5,20 @@
 //     stderr and the process ends at once, touching nothing of the dead
 //     connection
 // [X] a window destroyed from outside: known by its DestroyNotify; the X
-//     errors of the requests that still name it are not fatal
+//     errors that follow from it are not fatal: those of the requests that
+//     still name it or a window the backend replaced, and those of the
+//     graphics contexts that the OpenGL driver made on them
+// [X] a window destroyed before it is shown: found gone before SDL waits for
+//     it to be mapped
+// [X] XGetGeometry exported from the program in place of Xlib's: on failure
+//     (a window destroyed from outside) it reports a size of zero, which the
+//     OpenGL driver reads even then
 // [X] the X errors of a call the backend traps (the OpenGL library's
-//     start-up) collected instead of ending the process
+//     start-up, the pixel-format probes) collected instead of ending the
+//     process
 // [X] Xlib's default for every other X error
+// [ ] a window destroyed after the check and before SDL has mapped it: SDL
+//     waits for its MapNotify for ever
 // [ ] other window systems: nothing here has any effect there
 //
 // Only this file sees Xlib's names (they clash with the Win32 ones), so the
@@ -16,6 +26,7 @@
 // record.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,11 +49,37 @@ struct XErrorTrap {
   unsigned char minorCode;
 };
 
+// Windows the backend replaced (SetPixelFormat makes a window again), and
+// graphics contexts the OpenGL driver made on the backend's windows: the X
+// errors that name them are expected once a window is destroyed from
+// outside. Ids are not reused while the connection lasts, and a late error
+// comes within a round trip, so the oldest entry makes room for a new one.
+constexpr std::size_t keptIdCount = 16;
+struct KeptIds {
+  XID ids[keptIdCount];
+  std::size_t next;  // the entry the next id replaces
+
+  void keep(XID id) {
+    ids[next] = id;
+    next = (next + 1) % keptIdCount;
+  }
+  bool holds(XID id) const {
+    for (const XID kept : ids) {
+      if (id != 0 && kept == id) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 struct ConnectionState {
   Display* display;  // SDL's connection; null until the first window is noted
   int glxErrorBase;  // the first error code of GLX on it; -1 without GLX
   XErrorHandler previousErrorHandler;
   XErrorTrap trap;
+  KeptIds replacedWindows;
+  KeptIds windowGcs;
 };
 
 ConnectionState connection{};
@@ -70,7 +107,7 @@ bool isBackendWindow(XID resource) {
       return true;
     }
   }
-  return false;
+  return connection.replacedWindows.holds(resource);
 }
 
 // The errors that requests naming a window that no longer exists get: the
@@ -104,8 +141,13 @@ int onXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   // A window destroyed from outside is still named by the requests made
-  // before its DestroyNotify was read, and by its own teardown after.
+  // before its DestroyNotify was read, and by its own teardown after. A
+  // graphics context that the driver asked for on it was never made, and the
+  // driver goes on naming it.
   if (isBackendWindow(error->resourceid) && isNoSuchWindowError(*error)) {
+    return 0;
+  }
+  if (error->error_code == BadGC && connection.windowGcs.holds(error->resourceid)) {
     return 0;
   }
   return connection.previousErrorHandler(display, error);
@@ -131,6 +173,10 @@ void noteXWindow(PlatformWindow& window) {
   if (!onX11() || !SDL_GetWindowWMInfo(window.sdlWindow, &info) ||
       info.subsystem != SDL_SYSWM_X11) {
     return;
+  }
+  if (window.xWindow != 0 && window.xWindow != info.info.x11.window) {
+    // SDL destroys the replaced window after this; its error comes later.
+    connection.replacedWindows.keep(window.xWindow);
   }
   window.xWindow = info.info.x11.window;
   if (connection.display == nullptr) {
@@ -194,4 +240,58 @@ bool trappedXError(char* why, std::size_t size) {
   return true;
 }
 
+bool xWindowVanished(const PlatformWindow& window) {
+  if (connection.display == nullptr || window.xWindow == 0 || connection.trap.active) {
+    return false;
+  }
+  trapXErrors();
+  XWindowAttributes attributes;
+  const bool found = XGetWindowAttributes(connection.display, window.xWindow, &attributes) != 0;
+  char ignored[160];
+  return trappedXError(ignored, sizeof ignored) || !found;
+}
+
 }  // namespace sdlbackend
+
+// The OpenGL driver (Mesa's software rasteriser) asks the server for the
+// size of the window before each frame, and reads the size even when the
+// request fails, which it does once the window has been destroyed from
+// outside: Xlib leaves the outputs as they were, and the driver then sizes
+// its frame to whatever its stack held (gigabytes, seconds of drawing). The
+// program exports this definition (platform/sdl/CMakeLists.txt), so the
+// driver's calls come here: on failure every output is zero, an empty
+// window, which the driver draws nothing into.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned int* width, unsigned int* height, unsigned int* border,
+                               unsigned int* depth) {
+  using Call = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
+                          unsigned int*, unsigned int*);
+  static const Call xlibGetGeometry = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  const Status status =
+      xlibGetGeometry(display, drawable, root, x, y, width, height, border, depth);
+  if (status == 0) {
+    *root = None;
+    *x = 0;
+    *y = 0;
+    *width = 0;
+    *height = 0;
+    *border = 0;
+    *depth = 0;
+  }
+  return status;
+}
+
+// The driver makes its graphics contexts on the window it draws into. Made
+// on a window destroyed from outside, a context does not come to exist, and
+// the driver's later requests on it (its freeing at the latest) get BadGC:
+// errors that follow from the window's loss, which the handler forgives.
+extern "C" GC XCreateGC(Display* display, Drawable drawable, unsigned long mask,
+                        XGCValues* values) {
+  using Call = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
+  static const Call xlibCreateGc = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XCreateGC"));
+  GC made = xlibCreateGc(display, drawable, mask, values);
+  if (made != nullptr && isBackendWindow(drawable)) {
+    connection.windowGcs.keep(XGContextFromGC(made));
+  }
+  return made;
+}
