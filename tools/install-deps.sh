@@ -5,7 +5,7 @@
 #   tools/install-deps.sh --tests    that, and what the tests need too
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libx11-xcb-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and the X client libraries they drive it with;

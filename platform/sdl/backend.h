@@ -183,6 +183,10 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
 // answer them all; true, with `why` filled, when one was an error.
 void trapXErrors();
 bool trappedXError(char* why, std::size_t size);
+// Around the OpenGL library's start-up: a crash there on a connection that
+// xcb has seen fail is reported and ended as the lost connection it is.
+void watchDriverStartUp();
+void endDriverStartUp();
 // Whether the X window of `window` no longer exists (destroyed by another
 // client, its DestroyNotify not read yet); asked with the errors trapped.
 // False where SDL runs on another window system.

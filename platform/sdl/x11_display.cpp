@@ -13,6 +13,10 @@
 // [X] XGetGeometry exported from the program in place of Xlib's: on failure
 //     (a window destroyed from outside) it reports a size of zero, which the
 //     OpenGL driver reads even then
+// [X] the connection lost while the OpenGL library starts: Mesa talks to the
+//     server through xcb there, which tells Xlib nothing, and reads the
+//     replies that never came; its crash is taken for what it is, the lost
+//     connection
 // [X] the X errors of a call the backend traps (the OpenGL library's
 //     start-up, the pixel-format probes) collected instead of ending the
 //     process
@@ -25,10 +29,14 @@
 // little it keeps of the connection is kept here rather than in the state
 // record.
 #include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -80,6 +88,12 @@ struct ConnectionState {
   XErrorTrap trap;
   KeptIds replacedWindows;
   KeptIds windowGcs;
+  // While the OpenGL library starts: the line a crash on the lost connection
+  // writes, made beforehand (a signal handler cannot format it), and the
+  // SIGSEGV action that a crash of any other cause gets.
+  char lostLine[160];
+  std::size_t lostLineLength;
+  struct sigaction previousCrashAction;
 };
 
 ConnectionState connection{};
@@ -94,11 +108,25 @@ bool onX11() {
 // the dead connection for ever. The process keeps nothing that needs saving
 // (stderr is unbuffered; the puzzle keeps no state between runs), so it ends
 // here, at once, and the system takes back everything it held.
+constexpr const char* connectionLostFormat =
+    "lost the connection to the X server %s (the server ended or closed the connection)";
+
 int connectionLost(Display* display) {
-  sdlbackend::reportFailure(
-      "lost the connection to the X server %s (the server ended or closed the connection)",
-      DisplayString(display));
+  sdlbackend::reportFailure(connectionLostFormat, DisplayString(display));
   _exit(connectionLostStatus);
+}
+
+// SIGSEGV while the OpenGL library starts. Where xcb has seen the connection
+// fail, the crash is the library reading a reply that never came: the lost
+// connection, reported and ended as Xlib's would be. Any other crash is put
+// back to the action it had, and happens again when this returns.
+void driverCrashed(int) {
+  if (xcb_connection_has_error(XGetXCBConnection(connection.display)) != 0) {
+    const ssize_t written = write(STDERR_FILENO, connection.lostLine, connection.lostLineLength);
+    static_cast<void>(written);
+    _exit(connectionLostStatus);
+  }
+  sigaction(SIGSEGV, &connection.previousCrashAction, nullptr);
 }
 
 bool isBackendWindow(XID resource) {
@@ -238,6 +266,28 @@ bool trappedXError(char* why, std::size_t size) {
   std::snprintf(why, size, "the X server refused the request (%s, request %u.%u)", text,
                 trap.requestCode, trap.minorCode);
   return true;
+}
+
+void watchDriverStartUp() {
+  if (connection.display == nullptr) {
+    return;
+  }
+  char message[128];
+  std::snprintf(message, sizeof message, connectionLostFormat, DisplayString(connection.display));
+  const int length =
+      std::snprintf(connection.lostLine, sizeof connection.lostLine, "veltrix: %s\n", message);
+  connection.lostLineLength =
+      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof connection.lostLine - 1);
+  struct sigaction crash {};
+  crash.sa_handler = driverCrashed;
+  sigemptyset(&crash.sa_mask);
+  sigaction(SIGSEGV, &crash, &connection.previousCrashAction);
+}
+
+void endDriverStartUp() {
+  if (connection.display != nullptr) {
+    sigaction(SIGSEGV, &connection.previousCrashAction, nullptr);
+  }
 }
 
 bool xWindowVanished(const PlatformWindow& window) {

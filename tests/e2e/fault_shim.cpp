@@ -11,7 +11,9 @@
 //   VELTRIX_FAULT="ACTION CALL STATE N"
 //     ACTION  destroy | kill
 //     CALL    XGetGeometry | XGetWindowAttributes | XMapRaised | XCreateGC |
-//             XDestroyWindow
+//             XDestroyWindow | xcb_query_extension(NAME), a query of the
+//             extension NAME (it names no window: the fault befalls the
+//             window that the call before named)
 //     STATE   shown: a titled window, mapped and viewable | hidden: a titled
 //             window, not mapped | prepared: a hidden window that the
 //             OpenGL driver has made ready to draw in (it has made a
@@ -33,6 +35,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +55,9 @@ struct Moment {
 
 Moment moment{};
 bool momentRead = false;
-bool acting = false;  // the shim is making its own requests
+bool acting = false;             // the shim is making its own requests
+Display* lastDisplay = nullptr;  // the connection of the last call seen
+Window lastWindow = None;        // and the window it named
 // The windows that graphics contexts were made on, the first few.
 Window drawnOn[16];
 std::size_t drawnOnCount = 0;
@@ -144,6 +150,16 @@ void before(Display* display, const char* call, XID window) {
   if (acting) {
     return;
   }
+  if (display == nullptr) {
+    display = lastDisplay;
+    window = lastWindow;
+  } else {
+    lastDisplay = display;
+    lastWindow = window;
+  }
+  if (display == nullptr) {
+    return;
+  }
   if (!momentRead) {
     readMoment();
   }
@@ -226,6 +242,17 @@ int XDestroyWindow(Display* display, Window window) {
   static const Call call = next<Call>("XDestroyWindow");
   before(display, "XDestroyWindow", window);
   return call(display, window);
+}
+
+xcb_query_extension_cookie_t xcb_query_extension(xcb_connection_t* connection, uint16_t nameLength,
+                                                 const char* name) {
+  using Call = xcb_query_extension_cookie_t (*)(xcb_connection_t*, uint16_t, const char*);
+  static const Call call = next<Call>("xcb_query_extension");
+  char named[64];
+  std::snprintf(named, sizeof named, "xcb_query_extension(%.*s)", static_cast<int>(nameLength),
+                name);
+  before(nullptr, named, None);
+  return call(connection, nameLength, name);
 }
 
 }  // extern "C"
