@@ -6,8 +6,8 @@
 // [X] no display: the stderr line is the message, and IDOK
 // [X] the process that SDL shows the box from (a fork of the program on X11,
 //     zenity on Wayland) ends with the program, whatever ends it
-// [X] the whole text in every locale: where the user's character type is not
-//     UTF-8 (LANG=C, a locale the system lacks), the box is given C.UTF-8
+// [X] the whole text in every locale: where the user's locale is not UTF-8
+//     (LANG=C, a locale the system lacks), the box is shown in C.UTF-8
 // [ ] other icons: the box has none
 // [ ] other buttons (OK/Cancel, Yes/No ...), default-button and modality flags
 #include <langinfo.h>
@@ -68,10 +68,10 @@ void showBoxWithUtf8Text(std::uint32_t flags, const char* caption, const char* t
   sdlbackend::state.messageBoxProgram = 0;
 }
 
-// Whether the character type that the environment gives (LC_ALL, LC_CTYPE,
-// LANG) is UTF-8; false too for a locale the system does not have.
+// Whether the locale that the environment gives (LC_ALL, LC_CTYPE, LANG
+// ...) exists on the system and has the UTF-8 character type.
 bool environmentIsUtf8() {
-  const locale_t fromEnvironment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  const locale_t fromEnvironment = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
   if (fromEnvironment == static_cast<locale_t>(nullptr)) {
     return false;
   }
@@ -80,44 +80,29 @@ bool environmentIsUtf8() {
   return utf8;
 }
 
-// One locale variable, as it was before the box and put back after it.
-struct SavedVariable {
-  const char* name;
-  bool set;
-  std::string value;
-};
-
-SavedVariable save(const char* name) {
-  const char* value = std::getenv(name);
-  return {name, value != nullptr, value != nullptr ? value : ""};
-}
-
-void restore(const SavedVariable& variable) {
-  if (variable.set) {
-    setenv(variable.name, variable.value.c_str(), 1);
-  } else {
-    unsetenv(variable.name);
-  }
-}
-
 // SDL's X11 box takes its locale from the environment for the time it is up
-// and converts the UTF-8 text to that locale's charset, stopping at the first
-// character the charset lacks (the é of "créer" in ASCII); zenity, which
-// shows the box on Wayland, reads its arguments in the locale's charset too.
-// Where the environment's character type is not UTF-8, the box gets C.UTF-8
-// for its character type (for everything, where LC_ALL overrides the rest),
-// which every system has; the process's environment is put back after.
+// (setlocale(LC_ALL, "")), and converts the UTF-8 text to that locale's
+// charset, stopping at the first character the charset lacks (the é of
+// "créer" in ASCII); where the environment names a locale the system lacks,
+// the box stays in the C locale, as ASCII. Zenity, which shows the box on
+// Wayland, reads its arguments in the locale's charset too. Where the
+// environment's locale is not a UTF-8 one, the box is shown in C.UTF-8, which
+// every system has and whose other categories the box does not use; the
+// process's environment is put back after.
 void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Window* parent) {
   if (environmentIsUtf8()) {
     showBoxWithUtf8Text(flags, caption, text, parent);
     return;
   }
-  const SavedVariable all = save("LC_ALL");
-  const SavedVariable characterType = save("LC_CTYPE");
-  setenv(all.set && !all.value.empty() ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+  const char* before = std::getenv("LC_ALL");
+  const std::string all = before != nullptr ? before : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
   showBoxWithUtf8Text(flags, caption, text, parent);
-  restore(all);
-  restore(characterType);
+  if (before != nullptr) {
+    setenv("LC_ALL", all.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace
