@@ -7,7 +7,8 @@
 // [X] SetPixelFormat: once per window (the SDL window is made again, with
 //     the chosen GL visual; the window's handle does not change)
 // [X] wglCreateContext: compatibility profile, so OpenGL 1.1 immediate mode
-//     and GLU work; vsync asked for; the current context left as it was
+//     and GLU work; vsync asked for; the current context left as it was; no
+//     context for a window destroyed from outside
 // [X] wglMakeCurrent, and (NULL, NULL) for no current context
 // [X] wglDeleteContext, also once the context's window has been destroyed
 // [X] SwapBuffers, paced to the display's refresh rate when the swap does
@@ -131,6 +132,14 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
   if (state.renderingContextCount == sdlbackend::maxRenderingContexts) {
     sdlbackend::reportFailure("cannot create an OpenGL context: all %zu contexts are used",
                               sdlbackend::maxRenderingContexts);
+    return nullptr;
+  }
+  // SDL reads the window's visual from the server to make the context, and
+  // of a window destroyed from outside it would read what a failed request
+  // left (a null visual, or garbage), and crash.
+  if (sdlbackend::xWindowVanished(*window)) {
+    sdlbackend::reportFailure(
+        "cannot create an OpenGL context: its window was destroyed by another client");
     return nullptr;
   }
   // Another window's format may have changed the attributes since.

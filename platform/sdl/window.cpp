@@ -79,15 +79,18 @@ PlatformWindow* windowOfSdlId(std::uint32_t sdlWindowId) {
 
 bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
   const std::uint32_t visibility = window.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  beginXWindowCreation();
   SDL_Window* replacement = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
                                              window.clientHeight, flags | visibility);
   if (replacement == nullptr) {
+    endXWindowCreation();
     return false;
   }
   SDL_DestroyWindow(window.sdlWindow);
   window.sdlWindow = replacement;
   window.sdlWindowId = SDL_GetWindowID(replacement);
   noteXWindow(window);
+  endXWindowCreation();
   applyCursorVisibility();
   return true;
 }
@@ -204,15 +207,18 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   // Not an OpenGL window yet: on X11 the GL visual is fixed when the window
   // is made, so SetPixelFormat makes it again. A display without GLX still
   // gets its window here, and fails later at ChoosePixelFormat.
+  sdlbackend::beginXWindowCreation();
   window.sdlWindow = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
                                       window.clientHeight, SDL_WINDOW_HIDDEN);
   if (window.sdlWindow == nullptr) {
+    sdlbackend::endXWindowCreation();
     reportFailure("cannot open a window: %s", SDL_GetError());
     window = PlatformWindow{};
     return nullptr;
   }
   window.sdlWindowId = SDL_GetWindowID(window.sdlWindow);
   sdlbackend::noteXWindow(window);
+  sdlbackend::endXWindowCreation();
   ++state.windowCount;
   applyCursorVisibility();
   return &window;

@@ -8,6 +8,8 @@
 //     errors that follow from it are not fatal: those of the requests that
 //     still name it or a window the backend replaced, and those of the
 //     graphics contexts that the OpenGL driver made on them
+// [X] a window destroyed while SDL makes it, before the backend knows its id:
+//     the errors that name an id of the backend's own connection meanwhile
 // [X] a window destroyed before it is shown: found gone before SDL waits for
 //     it to be mapped
 // [X] XGetGeometry exported from the program in place of Xlib's: on failure
@@ -48,6 +50,8 @@ namespace {
 
 // Xlib exits with 1 when it loses the connection; so does the backend.
 constexpr int connectionLostStatus = 1;
+constexpr const char* connectionLostFormat =
+    "lost the connection to the X server %s (the server ended or closed the connection)";
 
 struct XErrorTrap {
   bool active;  // between trapXErrors and trappedXError
@@ -88,9 +92,11 @@ struct ConnectionState {
   XErrorTrap trap;
   KeptIds replacedWindows;
   KeptIds windowGcs;
+  bool creatingWindow;  // SDL is making a window, whose id the backend learns after
   // While the OpenGL library starts: the line a crash on the lost connection
   // writes, made beforehand (a signal handler cannot format it), and the
   // SIGSEGV action that a crash of any other cause gets.
+  bool watchingDriver;
   char lostLine[160];
   std::size_t lostLineLength;
   struct sigaction previousCrashAction;
@@ -108,9 +114,6 @@ bool onX11() {
 // the dead connection for ever. The process keeps nothing that needs saving
 // (stderr is unbuffered; the puzzle keeps no state between runs), so it ends
 // here, at once, and the system takes back everything it held.
-constexpr const char* connectionLostFormat =
-    "lost the connection to the X server %s (the server ended or closed the connection)";
-
 int connectionLost(Display* display) {
   sdlbackend::reportFailure(connectionLostFormat, DisplayString(display));
   _exit(connectionLostStatus);
@@ -157,6 +160,13 @@ bool isNoSuchWindowError(const XErrorEvent& error) {
          glxError == glxBadCurrentDrawable || glxError == glxBadWindow;
 }
 
+// Whether `resource` is one that this connection made (Xlib gives each
+// client a range of ids).
+bool isOwnResource(Display* display, XID resource) {
+  const xcb_setup_t* setup = xcb_get_setup(XGetXCBConnection(display));
+  return setup != nullptr && (resource & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 int onXError(Display* display, XErrorEvent* error) {
   XErrorTrap& trap = connection.trap;
   if (trap.active) {
@@ -178,6 +188,12 @@ int onXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadGC && connection.windowGcs.holds(error->resourceid)) {
     return 0;
   }
+  // Destroyed as soon as it appeared, a window that SDL is still making is
+  // named by SDL's requests before the backend knows its id.
+  if (connection.creatingWindow && isNoSuchWindowError(*error) &&
+      isOwnResource(display, error->resourceid)) {
+    return 0;
+  }
   return connection.previousErrorHandler(display, error);
 }
 
@@ -191,8 +207,18 @@ void watchXConnection() {
   // send itself wake-up events, and SDL's closing of both. Harmless where SDL
   // then runs on another window system.
   XSetIOErrorHandler(connectionLost);
+  // GLX's errors are unknown until the first window's connection is asked.
+  connection.glxErrorBase = -1;
   // The errors this handler does not know go on to Xlib's default one.
   connection.previousErrorHandler = XSetErrorHandler(onXError);
+}
+
+void beginXWindowCreation() {
+  connection.creatingWindow = true;
+}
+
+void endXWindowCreation() {
+  connection.creatingWindow = false;
 }
 
 void noteXWindow(PlatformWindow& window) {
@@ -269,7 +295,7 @@ bool trappedXError(char* why, std::size_t size) {
 }
 
 void watchDriverStartUp() {
-  if (connection.display == nullptr) {
+  if (connection.display == nullptr || connection.watchingDriver) {
     return;
   }
   char message[128];
@@ -281,12 +307,13 @@ void watchDriverStartUp() {
   struct sigaction crash {};
   crash.sa_handler = driverCrashed;
   sigemptyset(&crash.sa_mask);
-  sigaction(SIGSEGV, &crash, &connection.previousCrashAction);
+  connection.watchingDriver = sigaction(SIGSEGV, &crash, &connection.previousCrashAction) == 0;
 }
 
 void endDriverStartUp() {
-  if (connection.display != nullptr) {
+  if (connection.watchingDriver) {
     sigaction(SIGSEGV, &connection.previousCrashAction, nullptr);
+    connection.watchingDriver = false;
   }
 }
 

@@ -406,6 +406,11 @@ const FaultMoment kFaultMoments[] = {
     // The driver asks the window's size before the frame, and the request
     // fails.
     {"DestroyedBeforeAFrame", "destroy XGetGeometry shown 1", Outcome::EndsInOrder, true},
+    // The first, hidden window, while SDL is still making it.
+    {"DestroyedWhileItIsMade", "destroy XGetWindowAttributes any 1", Outcome::RunsOn, false},
+    // After SetPixelFormat made it again, before its context is made.
+    {"DestroyedBeforeItsContextIsMade", "destroy XGetWindowAttributes hidden 1",
+     Outcome::ContextErrorBox, false},
     // After SetPixelFormat made it again, with its context, before ShowWindow.
     {"DestroyedBeforeItIsShown", "destroy XGetWindowAttributes prepared 1", Outcome::EndsInOrder,
      true},
@@ -413,8 +418,10 @@ const FaultMoment kFaultMoments[] = {
     {"ReplacedWindowDestroyedFirst", "destroy XDestroyWindow hidden 1", Outcome::RunsOn, false},
     // A 1 x 1 window that tries a pixel format, just before the backend drops it.
     {"PixelFormatProbeDestroyedFirst", "destroy XDestroyWindow probe 1", Outcome::RunsOn, false},
-    // Before the context is made current on it, which then fails.
-    {"DestroyedBeforeTheContext", "destroy XCreateGC hidden 1", Outcome::ContextErrorBox, false},
+    // Once its context is made, before it is made current on the window,
+    // which then fails.
+    {"DestroyedBeforeItsContextIsCurrent", "destroy XCreateGC hidden 1", Outcome::ContextErrorBox,
+     false},
     // While Mesa starts, which talks to the server through xcb.
     {"KilledWhileOpenGlStarts", "kill xcb_query_extension(MIT-SHM) any 1", Outcome::ConnectionLost,
      false},
