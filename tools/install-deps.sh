@@ -19,7 +19,7 @@ fi
 
 # Python (its standard library alone) turns the committed icons into the
 # window's icon, compiled into the program.
-packages=(cmake g++ make pkg-config python3 libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev
+packages=(cmake g++ make pkg-config python3 libsdl2-dev libx11-dev libx11-xcb-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL

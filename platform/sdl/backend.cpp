@@ -122,8 +122,11 @@ bool ensureGlLibrary() {
     // the fallback when the direct driver cannot load) answers with an X
     // error. It is not this call's failure: the program's own context meets
     // the refusal again in wglCreateContext, which reports it.
+    // Killed meanwhile, the connection makes Mesa crash instead of failing.
     trapXErrors();
+    watchDriverStartUp();
     state.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    endDriverStartUp();
     char ignored[256];
     trappedXError(ignored, sizeof ignored);
   }

@@ -172,6 +172,10 @@ void routeEvent(const SDL_Event& event);
 // SDL's video starts: SDL chains its own error handler to the one it finds,
 // and puts that one back before it closes its connections.
 void watchXConnection();
+// Around the making of an SDL window: a window destroyed by another client as
+// soon as it appears is named by SDL's requests before noteXWindow knows it.
+void beginXWindowCreation();
+void endXWindowCreation();
 // Remembers the X window of `window`'s current SDL window, and from the first
 // one on has SDL hand over the X events.
 void noteXWindow(PlatformWindow& window);
@@ -187,6 +191,14 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
 // answer them all; true, with `why` filled, when one was an error.
 void trapXErrors();
 bool trappedXError(char* why, std::size_t size);
+// Around the OpenGL library's start-up: a crash there on a connection that
+// xcb has seen fail is reported and ended as the lost connection it is.
+void watchDriverStartUp();
+void endDriverStartUp();
+// Whether the X window of `window` no longer exists (destroyed by another
+// client, its DestroyNotify not read yet); asked with the errors trapped.
+// False where SDL runs on another window system.
+bool xWindowVanished(const PlatformWindow& window);
 
 // Gives the DirectInput stand-in the events it follows: focus changes and
 // mouse events; it ignores every other (dinput.cpp).

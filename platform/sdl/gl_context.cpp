@@ -2,11 +2,13 @@
 // buffer swap.
 //
 // [X] ChoosePixelFormat: RGBA formats for OpenGL in a window; the deepest
-//     depth buffer the driver has, from the one asked for down to 16 bits
+//     depth buffer the driver has, from the one asked for down to 16 bits;
+//     a probe window destroyed from outside meanwhile is no error
 // [X] SetPixelFormat: once per window (the SDL window is made again, with
 //     the chosen GL visual; the window's handle does not change)
 // [X] wglCreateContext: compatibility profile, so OpenGL 1.1 immediate mode
-//     and GLU work; vsync asked for; the current context left as it was
+//     and GLU work; vsync asked for; the current context left as it was; no
+//     context for a window destroyed from outside
 // [X] wglMakeCurrent, and (NULL, NULL) for no current context
 // [X] wglDeleteContext, also once the context's window has been destroyed
 // [X] SwapBuffers, paced to the display's refresh rate when the swap does
@@ -45,15 +47,19 @@ void setGlAttributes(const sdlbackend::PixelFormat& format) {
 }
 
 // Whether the driver has a visual for `format`: on X11 an OpenGL window can
-// only be made when a GLX visual matches its attributes.
+// only be made when a GLX visual matches its attributes. Another client may
+// destroy the probe meanwhile; the X errors that follow only concern the
+// probe, so they are collected and dropped.
 bool driverHas(const sdlbackend::PixelFormat& format) {
   setGlAttributes(format);
+  sdlbackend::trapXErrors();
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) {
-    return false;
+  if (probe != nullptr) {
+    SDL_DestroyWindow(probe);
   }
-  SDL_DestroyWindow(probe);
-  return true;
+  char ignored[160];
+  sdlbackend::trappedXError(ignored, sizeof ignored);
+  return probe != nullptr;
 }
 
 PlatformWindow* windowWithPixelFormat(HDC dc) {
@@ -126,6 +132,14 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
   if (state.renderingContextCount == sdlbackend::maxRenderingContexts) {
     sdlbackend::reportFailure("cannot create an OpenGL context: all %zu contexts are used",
                               sdlbackend::maxRenderingContexts);
+    return nullptr;
+  }
+  // SDL reads the window's visual from the server to make the context, and
+  // of a window destroyed from outside it would read what a failed request
+  // left (a null visual, or garbage), and crash.
+  if (sdlbackend::xWindowVanished(*window)) {
+    sdlbackend::reportFailure(
+        "cannot create an OpenGL context: its window was destroyed by another client");
     return nullptr;
   }
   // Another window's format may have changed the attributes since.

@@ -6,14 +6,20 @@
 // [X] no display: the stderr line is the message, and IDOK
 // [X] the process that SDL shows the box from (a fork of the program on X11,
 //     zenity on Wayland) ends with the program, whatever ends it
+// [X] the whole text in every locale: where the user's locale is not UTF-8
+//     (LANG=C, a locale the system lacks), the box is shown in C.UTF-8
 // [ ] other icons: the box has none
 // [ ] other buttons (OK/Cancel, Yes/No ...), default-button and modality flags
+#include <langinfo.h>
+#include <locale.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl/backend.h"
@@ -49,7 +55,8 @@ void tieBoxProcessToProgram() {
   }
 }
 
-void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Window* parent) {
+void showBoxWithUtf8Text(std::uint32_t flags, const char* caption, const char* text,
+                         SDL_Window* parent) {
   static bool tied = false;
   if (!tied) {
     tied = pthread_atfork(nullptr, nullptr, tieBoxProcessToProgram) == 0;
@@ -59,6 +66,43 @@ void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Win
     sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
   }
   sdlbackend::state.messageBoxProgram = 0;
+}
+
+// Whether the locale that the environment gives (LC_ALL, LC_CTYPE, LANG
+// ...) exists on the system and has the UTF-8 character type.
+bool environmentIsUtf8() {
+  const locale_t fromEnvironment = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+  if (fromEnvironment == static_cast<locale_t>(nullptr)) {
+    return false;
+  }
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, fromEnvironment), "UTF-8") == 0;
+  freelocale(fromEnvironment);
+  return utf8;
+}
+
+// SDL's X11 box takes its locale from the environment for the time it is up
+// (setlocale(LC_ALL, "")), and converts the UTF-8 text to that locale's
+// charset, stopping at the first character the charset lacks (the é of
+// "créer" in ASCII); where the environment names a locale the system lacks,
+// the box stays in the C locale, as ASCII. Zenity, which shows the box on
+// Wayland, reads its arguments in the locale's charset too. Where the
+// environment's locale is not a UTF-8 one, the box is shown in C.UTF-8, which
+// every system has and whose other categories the box does not use; the
+// process's environment is put back after.
+void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Window* parent) {
+  if (environmentIsUtf8()) {
+    showBoxWithUtf8Text(flags, caption, text, parent);
+    return;
+  }
+  const char* before = std::getenv("LC_ALL");
+  const std::string all = before != nullptr ? before : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  showBoxWithUtf8Text(flags, caption, text, parent);
+  if (before != nullptr) {
+    setenv("LC_ALL", all.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace

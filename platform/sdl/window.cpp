@@ -4,7 +4,8 @@
 // [X] GetModuleHandleA of the program itself (a null name)
 // [X] RegisterClassA: name, style and procedure, in a fixed table
 // [X] CreateWindowExA: a hidden SDL window; outer position and size as asked
-// [X] ShowWindow: show, or hide for SW_HIDE (0)
+// [X] ShowWindow: show, or hide for SW_HIDE (0); a window destroyed from
+//     outside before it is shown is destroyed (WM_DESTROY) instead
 // [X] ShowCursor: Win32's display count, applied once SDL is up
 // [X] GetDC / WindowFromDC: one device context per window
 // [ ] window styles: every window is an overlapped, fixed-size, captioned one
@@ -78,15 +79,18 @@ PlatformWindow* windowOfSdlId(std::uint32_t sdlWindowId) {
 
 bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
   const std::uint32_t visibility = window.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  beginXWindowCreation();
   SDL_Window* replacement = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
                                              window.clientHeight, flags | visibility);
   if (replacement == nullptr) {
+    endXWindowCreation();
     return false;
   }
   SDL_DestroyWindow(window.sdlWindow);
   window.sdlWindow = replacement;
   window.sdlWindowId = SDL_GetWindowID(replacement);
   noteXWindow(window);
+  endXWindowCreation();
   giveWindowIcon(window);
   applyCursorVisibility();
   return true;
@@ -203,15 +207,18 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   // Not an OpenGL window yet: on X11 the GL visual is fixed when the window
   // is made, so SetPixelFormat makes it again. A display without GLX still
   // gets its window here, and fails later at ChoosePixelFormat.
+  sdlbackend::beginXWindowCreation();
   window.sdlWindow = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
                                       window.clientHeight, SDL_WINDOW_HIDDEN);
   if (window.sdlWindow == nullptr) {
+    sdlbackend::endXWindowCreation();
     reportFailure("cannot open a window: %s", SDL_GetError());
     window = PlatformWindow{};
     return nullptr;
   }
   window.sdlWindowId = SDL_GetWindowID(window.sdlWindow);
   sdlbackend::noteXWindow(window);
+  sdlbackend::endXWindowCreation();
   sdlbackend::giveWindowIcon(window);
   ++state.windowCount;
   applyCursorVisibility();
@@ -228,6 +235,12 @@ BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
     SDL_HideWindow(window->sdlWindow);
     window->shown = false;
   } else {
+    // SDL waits until the window is mapped, which a window destroyed from
+    // outside never is: the program learns of the loss here instead.
+    if (sdlbackend::xWindowVanished(*window)) {
+      sdlbackend::destroyWindow(*window);
+      return wasVisible;
+    }
     SDL_ShowWindow(window->sdlWindow);
     window->shown = true;
     fitOuterSize(*window);

@@ -1,7 +1,9 @@
 // What the program does when the world under it fails: its X connection lost,
 // an OpenGL driver that refuses it a context, its window destroyed or hidden
-// by another client, a signal while it runs or while its error box is up, and
-// a second copy of it on the same display.
+// by another client, each also at the one moment of its start-up or of a frame
+// where it once failed, its error box in a locale that is not UTF-8, a signal
+// while it runs or while its error box is up, and a second copy of it on the
+// same display.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,6 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kErrorCaption = "Erreur.";
+// Loaded into the program to do a fault at a moment that a test names
+// (fault_shim.cpp).
+constexpr const char* kFaultShim = VELTRIX_FAULT_SHIM;
 
 std::size_t lineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -93,9 +98,27 @@ class OwnServer {
   void startProgram(bool glx, const Launch& changes = {}) {
     ASSERT_EQ(server.start(glx), "");
     ASSERT_EQ(x.open(server.displayName()), "");
-    Launch launch = programOn(server.displayName());
-    launch.setEnv.insert(launch.setEnv.end(), changes.setEnv.begin(), changes.setEnv.end());
-    ASSERT_EQ(program.start(launch), "");
+    ASSERT_EQ(program.start(withChanges(programOn(server.displayName()), changes)), "");
+  }
+
+  // `launch` with the variables that `changes` unsets, then those it sets,
+  // in place of its own.
+  static Launch withChanges(Launch launch, const Launch& changes) {
+    const auto drop = [&launch](const std::string& name) {
+      launch.setEnv.erase(
+          std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),
+                         [&name](const auto& entry) { return entry.first == name; }),
+          launch.setEnv.end());
+    };
+    for (const std::string& name : changes.unsetEnv) {
+      drop(name);
+      launch.unsetEnv.push_back(name);
+    }
+    for (const auto& [name, value] : changes.setEnv) {
+      drop(name);
+      launch.setEnv.emplace_back(name, value);
+    }
+    return launch;
   }
 
   XServer server;
@@ -357,6 +380,215 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
       << "shown again, the window does not show the puzzle as it was:\n"
       << joined(mismatchedSamples(after, turned, kStartCamera));
   EXPECT_FALSE(program.waitForExit(Milliseconds(0))) << "the program " << describe(program);
+}
+
+// ---------------------------------------------------------------------------
+// A fault at the one moment where it once did harm
+
+// What the program does after the fault.
+enum class Outcome {
+  EndsInOrder,      // it learns that its window is gone and ends with 0 by itself
+  RunsOn,           // it shows its puzzle, and ends with 0 when its window is closed
+  ContextErrorBox,  // it shows the box of a failed context, and ends with 255 after it
+  ConnectionLost,   // it ends with 1 and one line about the X server
+};
+
+struct FaultMoment {
+  const char* name;
+  const char* fault;  // what the shim does when (VELTRIX_FAULT, fault_shim.cpp)
+  Outcome outcome;
+  // The program's peak memory stays where it was at the fault: nothing is
+  // drawn, or set up, at a size read from a failed request.
+  bool memoryHolds;
+};
+
+const FaultMoment kFaultMoments[] = {
+    // The driver asks the window's size before the frame, and the request
+    // fails.
+    {"DestroyedBeforeAFrame", "destroy XGetGeometry shown 1", Outcome::EndsInOrder, true},
+    // The first, hidden window, while SDL is still making it.
+    {"DestroyedWhileItIsMade", "destroy XGetWindowAttributes any 1", Outcome::RunsOn, false},
+    // After SetPixelFormat made it again, before its context is made.
+    {"DestroyedBeforeItsContextIsMade", "destroy XGetWindowAttributes hidden 1",
+     Outcome::ContextErrorBox, false},
+    // After SetPixelFormat made it again, with its context, before ShowWindow.
+    {"DestroyedBeforeItIsShown", "destroy XGetWindowAttributes prepared 1", Outcome::EndsInOrder,
+     true},
+    // The first, hidden window, just before SetPixelFormat's new one replaces it.
+    {"ReplacedWindowDestroyedFirst", "destroy XDestroyWindow hidden 1", Outcome::RunsOn, false},
+    // A 1 x 1 window that tries a pixel format, just before the backend drops it.
+    {"PixelFormatProbeDestroyedFirst", "destroy XDestroyWindow probe 1", Outcome::RunsOn, false},
+    // Once its context is made, before it is made current on the window,
+    // which then fails.
+    {"DestroyedBeforeItsContextIsCurrent", "destroy XCreateGC hidden 1", Outcome::ContextErrorBox,
+     false},
+    // While Mesa starts, which talks to the server through xcb.
+    {"KilledWhileOpenGlStarts", "kill xcb_query_extension(MIT-SHM) any 1", Outcome::ConnectionLost,
+     false},
+};
+
+class FaultAtAMoment : public ::testing::TestWithParam<FaultMoment>, protected OwnServer {};
+
+// The peak memory that the shim wrote on stderr when it did the fault, in kB.
+std::optional<long> peakAtFault(const std::string& text) {
+  const std::string mark = " at a peak of ";
+  const std::size_t at = text.find(mark);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stol(text.substr(at + mark.size()));
+}
+
+TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
+  const FaultMoment& moment = GetParam();
+  Launch changes;
+  const std::string preload =
+      *kProgramPreload != '\0' ? std::string(kProgramPreload) + ":" + kFaultShim : kFaultShim;
+  changes.setEnv = {{"LD_PRELOAD", preload}, {"VELTRIX_FAULT", moment.fault}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(true, changes));
+
+  if (moment.outcome == Outcome::RunsOn) {
+    const std::optional<Window> window = waitForFirstFrame(x, program);
+    ASSERT_TRUE(window);
+    x.sendDeleteWindow(*window);
+  } else if (moment.outcome == Outcome::ContextErrorBox) {
+    const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
+    ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
+    EXPECT_NE(program.stderrText().find(kErrorCaption +
+                                        ": Impossible de cr\u00e9er le rendering context"),
+              std::string::npos)
+        << "stderr: \"" << program.stderrText() << '"';
+    x.sendDeleteWindow(*box);
+  }
+
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program);
+  const std::string& text = program.stderrText();
+  ASSERT_TRUE(peakAtFault(text)) << "the fault was never done; stderr: \"" << text << '"';
+  EXPECT_FALSE(ended->signalled) << *ended << "; stderr: \"" << text << '"';
+  const int wanted = moment.outcome == Outcome::ContextErrorBox  ? 255
+                     : moment.outcome == Outcome::ConnectionLost ? 1
+                                                                 : 0;
+  EXPECT_EQ(ended->value, wanted) << *ended << "; stderr: \"" << text << '"';
+  EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
+  if (moment.outcome == Outcome::ConnectionLost) {
+    EXPECT_NE(text.find("veltrix: lost the connection to the X server"), std::string::npos)
+        << "stderr: \"" << text << '"';
+  } else if (moment.outcome != Outcome::ContextErrorBox) {
+    EXPECT_EQ(text.find("veltrix: "), std::string::npos) << "stderr: \"" << text << '"';
+  }
+  if (moment.memoryHolds) {
+    // A frame of 800 x 600 takes a few megabytes; one of the size that the
+    // shim leaves in a failed request's outputs (8192 x 8192) takes hundreds.
+    constexpr long kAllowedGrowthKb = 64 * 1024;
+    EXPECT_LT(program.peakMemoryKb() - *peakAtFault(text), kAllowedGrowthKb)
+        << "peak memory " << program.peakMemoryKb() << " kB at the end, " << *peakAtFault(text)
+        << " kB at the fault";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMoment, FaultAtAMoment, ::testing::ValuesIn(kFaultMoments),
+                         CaseName());
+
+// ---------------------------------------------------------------------------
+// The error box in a locale that is not UTF-8
+
+struct BoxLocale {
+  const char* name;
+  const char* variable;  // null: none of the locale variables is set
+  const char* value;
+};
+
+// Of the program's three boxes, the one whose text has an é: its context is
+// refused, on a server without indirect GLX.
+class ErrorBoxInLocale : public ::testing::Test, protected OwnServer {
+ protected:
+  // Starts `copy` of the program in `locale`, on the server of the first
+  // call, and finds its box.
+  std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
+    Launch changes;
+    changes.setEnv = {{"LIBGL_ALWAYS_INDIRECT", "1"}};
+    changes.unsetEnv = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
+    if (locale.variable != nullptr) {
+      changes.setEnv.emplace_back(locale.variable, locale.value);
+    }
+    if (server.displayName().empty()) {
+      EXPECT_EQ(server.start(true), "");
+      EXPECT_EQ(x.open(server.displayName()), "");
+    }
+    EXPECT_EQ(copy.start(withChanges(programOn(server.displayName()), changes)), "");
+    const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
+    EXPECT_TRUE(box) << "no error box was shown in " << locale.name << "; the program "
+                     << describe(copy);
+    return box;
+  }
+
+  Picture pictureOf(Window box) {
+    const std::optional<WindowGeometry> shown = x.geometry(box);
+    return shown ? x.capture(shown->x, shown->y, shown->width, shown->height) : Picture{};
+  }
+
+  // Dismisses the box; the program then ends as after any refused context.
+  void closeBox(ChildProcess& copy, Window box) {
+    x.sendDeleteWindow(box);
+    const std::optional<ExitStatus> ended = copy.waitForExit(kExitTimeout);
+    ASSERT_TRUE(ended) << "the program " << describe(copy) << " after its box was closed";
+    EXPECT_EQ(ended->value, 255) << *ended;
+  }
+};
+
+bool samePixels(const Picture& a, const Picture& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+std::size_t colourCount(const Picture& picture) {
+  std::vector<Rgb> colours;
+  for (const Rgb& pixel : picture.pixels) {
+    if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+      colours.push_back(pixel);
+    }
+  }
+  return colours.size();
+}
+
+TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
+  // The model: the box as a UTF-8 locale shows it, once drawn (text and
+  // button on the background) and still.
+  const std::optional<Window> reference = showBox(program, {"C.UTF-8", "LANG", "C.UTF-8"});
+  ASSERT_TRUE(reference);
+  Picture model;
+  const Clock::time_point drawnDeadline = Clock::now() + kStartTimeout;
+  for (Picture before;; before = model) {
+    std::this_thread::sleep_for(Milliseconds(100));
+    model = pictureOf(*reference);
+    if ((colourCount(model) > 2 && samePixels(model, before)) || Clock::now() > drawnDeadline) {
+      break;
+    }
+  }
+  ASSERT_GT(colourCount(model), 2U) << "the box in C.UTF-8 shows no text";
+  ASSERT_NO_FATAL_FAILURE(closeBox(program, *reference));
+
+  const BoxLocale locales[] = {
+      {"LANG=C", "LANG", "C"},
+      {"no locale variable", nullptr, nullptr},
+      {"LC_ALL=C", "LC_ALL", "C"},
+      {"a locale the system lacks", "LANG", "fr_FR.ISO-8859-1"},
+      {"an ISO-8859-9 locale", "LANG", "tr_TR.ISO-8859-9"},
+  };
+  for (const BoxLocale& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    ChildProcess copy;
+    const std::optional<Window> box = showBox(copy, locale);
+    ASSERT_TRUE(box);
+    Picture seen;
+    const Clock::time_point deadline = Clock::now() + kStartTimeout;
+    do {
+      seen = pictureOf(*box);
+    } while (!samePixels(seen, model) && Clock::now() < deadline);
+    EXPECT_EQ(seen.width, model.width) << "the box is not as wide as its whole text";
+    EXPECT_TRUE(samePixels(seen, model)) << "the box does not show what it shows in C.UTF-8";
+    ASSERT_NO_FATAL_FAILURE(closeBox(copy, *box));
+  }
 }
 
 // ---------------------------------------------------------------------------

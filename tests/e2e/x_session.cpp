@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,8 +193,10 @@ std::optional<ExitStatus> ChildProcess::waitForExit(Milliseconds timeout) {
   while (!exitStatus_ && pid_ > 0) {
     drainStderr();
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
       exitStatus_ = decodeWaitStatus(status);
+      peakMemoryKb_ = usage.ru_maxrss;
       break;
     }
     if (Clock::now() >= deadline) {
@@ -244,7 +247,7 @@ void ChildProcess::stop() {
 // ----------------------------------------------------------------------------
 // XServer
 
-std::string XServer::start(bool glx) {
+std::string XServer::start(bool glx, int depth) {
   // With -displayfd the server takes the first free display number and writes
   // it on the descriptor once it accepts connections: no guessed numbers, and
   // no race with other servers starting at the same time.
@@ -254,7 +257,7 @@ std::string XServer::start(bool glx) {
   }
   Launch launch;
   launch.argv = {"Xvfb",      "-displayfd", std::to_string(displayPipe[1]),
-                 "-screen",   "0",          "1024x768x24",
+                 "-screen",   "0",          "1024x768x" + std::to_string(depth),
                  "-nolisten", "tcp",        "-noreset"};
   if (!glx) {
     launch.argv.insert(launch.argv.end(), {"-extension", "GLX"});

@@ -56,6 +56,10 @@ class ChildProcess {
   // nothing while it is still running.
   std::optional<ExitStatus> waitForExit(Milliseconds timeout);
 
+  // The child's peak resident memory in kB, known once it has been reaped;
+  // 0 before.
+  long peakMemoryKb() const { return peakMemoryKb_; }
+
   // What the child has written on stderr so far; once it has exited, all of it.
   const std::string& stderrText();
   // Whether stderr comes to contain `text` within `timeout`.
@@ -74,15 +78,18 @@ class ChildProcess {
   pid_t pid_ = -1;
   int stderrFd_ = -1;
   std::optional<ExitStatus> exitStatus_;
+  long peakMemoryKb_ = 0;
   std::string stderr_;
 };
 
-// Xvfb with one 1024 × 768 × 24 screen, reachable only through its local socket.
+// Xvfb with one 1024 × 768 screen (24 bits deep unless asked otherwise),
+// reachable only through its local socket.
 class XServer {
  public:
   // Empty on success, otherwise what went wrong. Without `glx` the server runs
   // with the GLX extension disabled, so no OpenGL pixel format exists on it.
-  std::string start(bool glx);
+  // `depth` is the screen's depth in bits.
+  std::string start(bool glx, int depth = 24);
   const std::string& displayName() const { return displayName_; }
   pid_t pid() const { return process_.pid(); }
   // Ends the server at once with SIGKILL, as a crash would, and reaps it:
