@@ -7,10 +7,10 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
-if(NOT VELTRIX_ARM64_SYSROOT)
-  set(VELTRIX_ARM64_SYSROOT ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot-arm64)
-endif()
-get_filename_component(VELTRIX_ARM64_SYSROOT ${VELTRIX_ARM64_SYSROOT} ABSOLUTE)
+# Cached, so that the tree that runs the end-to-end tests finds the root too.
+get_filename_component(default_sysroot ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot-arm64 ABSOLUTE)
+set(VELTRIX_ARM64_SYSROOT ${default_sysroot}
+    CACHE PATH "The arm64 system root (tools/arm64-sysroot.sh makes it)")
 # try_compile's projects read this file again: they inherit the root.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELTRIX_ARM64_SYSROOT)
 

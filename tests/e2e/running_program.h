@@ -40,23 +40,29 @@ inline constexpr Milliseconds kStartTimeout{30000};
 // measured outside the tests.
 inline constexpr Milliseconds kExitTimeout{10000};
 
-// The command that starts the Windows build under Wine, when the tests run
+// The command that starts another build's program, when the tests run
 // against it (tests/e2e/CMakeLists.txt registers them so): words separated by
-// spaces in VELTRIX_WINDOWS_COMMAND. Nothing when they run against this build.
-inline const char* windowsCommand() {
-  const char* command = std::getenv("VELTRIX_WINDOWS_COMMAND");
+// spaces, in VELTRIX_WINDOWS_COMMAND for the Windows build under Wine, in
+// VELTRIX_ARM64_COMMAND for the arm64 build under qemu. Nothing when they run
+// against this build.
+inline const char* commandIn(const char* variable) {
+  const char* command = std::getenv(variable);
   return command != nullptr && *command != '\0' ? command : nullptr;
+}
+inline const char* windowsCommand() {
+  return commandIn("VELTRIX_WINDOWS_COMMAND");
 }
 inline bool testingWindowsBuild() {
   return windowsCommand() != nullptr;
 }
 
 inline std::vector<std::string> programCommand() {
-  if (!testingWindowsBuild()) {
+  const char* other = testingWindowsBuild() ? windowsCommand() : commandIn("VELTRIX_ARM64_COMMAND");
+  if (other == nullptr) {
     return {kProgram};
   }
   std::vector<std::string> words;
-  std::istringstream command(windowsCommand());
+  std::istringstream command(other);
   for (std::string word; command >> word;) {
     words.push_back(word);
   }
