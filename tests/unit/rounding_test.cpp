@@ -5,8 +5,14 @@
 // an ulp of the stored float. Each case lies at such a cancellation, where
 // either fused form (the one product exact, or the other) stores a different
 // float from the rule. The expected bits are the rule's, worked out in exact
-// arithmetic, so a build that lets the compiler contract these expressions
-// fails here.
+// arithmetic from the correctly rounded cosine and sine of the angle (which
+// the C libraries give at these angles), so a build that lets the compiler
+// contract these expressions fails here.
+//
+// There is no case at the instant turn's angle: its cosine is nearly 0, and
+// at a cancellation there the result shows a C library's inaccuracy in that
+// cosine (the Windows build's is off by hundreds of units in the last place)
+// more than the rounding.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,12 +44,11 @@ void expectSameBits(const Point3& seen, const std::uint32_t (&expected)[3]) {
 }
 
 // One corner of a slab, placed a few units in the last place off the grid (as
-// earlier turns leave it), one rotation short of a plane through the axis:
-// the rotation brings one coordinate to nearly 0.
+// earlier turns leave it), one animation step short of a plane through the
+// axis: the step brings one coordinate to nearly 0.
 struct SlabCase {
   const char* name;
   TurnKind kind;
-  double angle;
   int cubie;  // in the kind's slab in the solved state
   std::uint32_t corner[3];
   std::uint32_t rotated[3];
@@ -59,11 +64,9 @@ TEST_P(SlabRounding, StoresTheRoundedSumOfTheRoundedProducts) {
   const SlabCase& c = GetParam();
   Point3& corner = cubies[c.cubie].vertices[0];
   corner = pointFromBits(c.corner);
-  rotateSlab(c.kind, c.angle);
+  rotateSlab(c.kind, static_cast<double>(turnFrameAngle));
   expectSameBits(corner, c.rotated);
 }
-
-constexpr double frameStep = static_cast<double>(turnFrameAngle);
 
 // Each case's rotated coordinates, as decimals: first the one that the
 // rotation brings to nearly 0.
@@ -71,39 +74,21 @@ const SlabCase slabCases[] = {
     // x' = x cos a - z sin a = 1.88593035e-08; z' = 3.13864684.
     {"topStepNearlyToXZero",
      TurnTop,
-     frameStep,
      0,
      {0x3efb6361, 0x40466666, 0x4046667b},
      {0x32a2000c, 0x40466666, 0x4048df97}},
     // y' = y cos a + z sin a = -5.19200682e-09; z' = 1.11371493.
     {"rightStepNearlyToYZero",
      TurnRight,
-     frameStep,
      2,
      {0x40466666, 0xbe32679f, 0x3f8ccce8},
      {0x40466666, 0xb1b26560, 0x3f8e8e36}},
     // z' = z cos a - y sin a = -2.75135505e-08; y' = 2.12617683.
     {"rightStepNearlyToZZero",
      TurnRight,
-     frameStep,
      2,
      {0x40466666, 0x40066667, 0x3eaa4b82},
      {0x40466666, 0x40081348, 0xb2ec56f0}},
-    // The instant quarter turn: x' = 3.34825507e-17; z' = 3.10000181.
-    {"topQuarterNearlyToXZero",
-     TurnTop,
-     quarterTurnAngle,
-     0,
-     {0x4046666e, 0x40466666, 0xb4117f70},
-     {0x241a6938, 0x40466666, 0x4046666e}},
-    // The instant quarter turn: z' = x sin a + z cos a = 3.34825507e-17;
-    // x' = -3.10000181.
-    {"topQuarterNearlyToZZero",
-     TurnTop,
-     quarterTurnAngle,
-     0,
-     {0x34117f70, 0x40466666, 0x4046666e},
-     {0xc046666e, 0x40466666, 0x241a6938}},
 };
 INSTANTIATE_TEST_SUITE_P(Cancellations, SlabRounding, ::testing::ValuesIn(slabCases), CaseName());
 
