@@ -56,8 +56,20 @@ inline bool testingWindowsBuild() {
   return windowsCommand() != nullptr;
 }
 
+inline const char* arm64Command() {
+  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_ARM64_COMMAND");
+}
+
+// The arm64 program under qemu draws its first picture in 2 to 3 s on an idle
+// machine, ten times later than here (its software OpenGL is emulated too),
+// so its start-up deadline is as many times longer.
+inline constexpr Milliseconds kEmulatedStartTimeout{90000};
+inline Milliseconds startTimeout() {
+  return arm64Command() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
+}
+
 inline std::vector<std::string> programCommand() {
-  const char* other = testingWindowsBuild() ? windowsCommand() : commandIn("VELTRIX_ARM64_COMMAND");
+  const char* other = testingWindowsBuild() ? windowsCommand() : arm64Command();
   if (other == nullptr) {
     return {kProgram};
   }
@@ -108,7 +120,7 @@ class RunningProgram : public ::testing::Test {
     ASSERT_EQ(x.open(server.displayName()), "");
     ASSERT_EQ(program.start(programOn(server.displayName())), "");
 
-    const std::optional<Window> found = x.waitForWindow(kMainWindowTitle, true, kStartTimeout);
+    const std::optional<Window> found = x.waitForWindow(kMainWindowTitle, true, startTimeout());
     ASSERT_TRUE(found) << "no window titled \"" << kMainWindowTitle << "\" was shown; the program "
                        << describe(program);
     window = *found;
@@ -121,7 +133,7 @@ class RunningProgram : public ::testing::Test {
     // The middle of the front side is red once a frame has been drawn; the
     // clear colour and an undrawn window are black.
     const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
-    const Rgb seen = x.waitForPixelOtherThan(frontCentre, kBlack, kStartTimeout);
+    const Rgb seen = x.waitForPixelOtherThan(frontCentre, kBlack, startTimeout());
     ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
                             << describe(program);
   }
