@@ -44,6 +44,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # exes, NSIS for the installer, icoutils to make the exe's icon and read
   # its resources back, unzip to read the zip.
   packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis icoutils unzip)
+  # The arm64 build and its tests: the cross compiler, qemu to run its
+  # programs, mmdebstrap to make the arm64 system root that they build
+  # against and run in (tools/arm64-sysroot.sh).
+  packages+=(crossbuild-essential-arm64 qemu-user-static mmdebstrap)
 fi
 
 missing=()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, suite by
-# suite: the Windows build's unit tests under Wine; the unit tests and the
-# end-to-end tests of the real program in its own X server, and of the Windows
-# exe and installer under Wine; then the unit tests and the end-to-end tests
-# again against a program built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Every suite runs, whatever failed before it; the
-# end names the suites that failed, and the script fails if any did.
+# suite: the Windows build's unit tests under Wine; the arm64 build's unit
+# tests under qemu and its package through lintian; the unit tests and the
+# end-to-end tests of the real program in its own X server, of the Windows exe
+# and installer under Wine and of the arm64 program under qemu; then the unit
+# tests and the end-to-end tests again against a program built with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Every suite runs, whatever
+# failed before it; the end names the suites that failed, and the script fails
+# if any did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,10 +55,17 @@ suite() {
   fi
 }
 
-# The suites, in order, one a line. The Windows build comes first: the
-# end-to-end tests of the default build run its exe and its installer too.
+# The suites, in order, one a line. The Windows and arm64 builds come first:
+# the end-to-end tests of the default build run the Windows exe and installer
+# and the arm64 program too.
 suite windows --target package
-suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows"
+# The arm64 tree builds against a Debian arm64 system root, made once.
+if tools/arm64-sysroot.sh; then
+  suite arm64
+else
+  failed+=(arm64)
+fi
+suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows" -DVELTRIX_ARM64_BUILD="$PWD/build/arm64"
 suite sanitize
 
 if ((${#failed[@]} > 0)); then

@@ -40,23 +40,41 @@ inline constexpr Milliseconds kStartTimeout{30000};
 // measured outside the tests.
 inline constexpr Milliseconds kExitTimeout{10000};
 
-// The command that starts the Windows build under Wine, when the tests run
+// The command that starts another build's program, when the tests run
 // against it (tests/e2e/CMakeLists.txt registers them so): words separated by
-// spaces in VELTRIX_WINDOWS_COMMAND. Nothing when they run against this build.
-inline const char* windowsCommand() {
-  const char* command = std::getenv("VELTRIX_WINDOWS_COMMAND");
+// spaces, in VELTRIX_WINDOWS_COMMAND for the Windows build under Wine, in
+// VELTRIX_ARM64_COMMAND for the arm64 build under qemu. Nothing when they run
+// against this build.
+inline const char* commandIn(const char* variable) {
+  const char* command = std::getenv(variable);
   return command != nullptr && *command != '\0' ? command : nullptr;
+}
+inline const char* windowsCommand() {
+  return commandIn("VELTRIX_WINDOWS_COMMAND");
 }
 inline bool testingWindowsBuild() {
   return windowsCommand() != nullptr;
 }
 
+inline const char* arm64Command() {
+  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_ARM64_COMMAND");
+}
+
+// The arm64 program under qemu draws its first picture in 2 to 3 s on an idle
+// machine, ten times later than here (its software OpenGL is emulated too),
+// so its start-up deadline is as many times longer.
+inline constexpr Milliseconds kEmulatedStartTimeout{90000};
+inline Milliseconds startTimeout() {
+  return arm64Command() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
+}
+
 inline std::vector<std::string> programCommand() {
-  if (!testingWindowsBuild()) {
+  const char* other = testingWindowsBuild() ? windowsCommand() : arm64Command();
+  if (other == nullptr) {
     return {kProgram};
   }
   std::vector<std::string> words;
-  std::istringstream command(windowsCommand());
+  std::istringstream command(other);
   for (std::string word; command >> word;) {
     words.push_back(word);
   }
@@ -102,7 +120,7 @@ class RunningProgram : public ::testing::Test {
     ASSERT_EQ(x.open(server.displayName()), "");
     ASSERT_EQ(program.start(programOn(server.displayName())), "");
 
-    const std::optional<Window> found = x.waitForWindow(kMainWindowTitle, true, kStartTimeout);
+    const std::optional<Window> found = x.waitForWindow(kMainWindowTitle, true, startTimeout());
     ASSERT_TRUE(found) << "no window titled \"" << kMainWindowTitle << "\" was shown; the program "
                        << describe(program);
     window = *found;
@@ -115,7 +133,7 @@ class RunningProgram : public ::testing::Test {
     // The middle of the front side is red once a frame has been drawn; the
     // clear colour and an undrawn window are black.
     const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
-    const Rgb seen = x.waitForPixelOtherThan(frontCentre, kBlack, kStartTimeout);
+    const Rgb seen = x.waitForPixelOtherThan(frontCentre, kBlack, startTimeout());
     ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
                             << describe(program);
   }
