@@ -210,6 +210,10 @@ void watchXConnection() {
   // send itself wake-up events, and SDL's closing of both. Harmless where SDL
   // then runs on another window system.
   XSetIOErrorHandler(connectionLost);
+  // A write to a connection that the server has just closed raises SIGPIPE,
+  // whose default action ends the process silently before Xlib can report
+  // the loss. Ignored, the write fails with EPIPE and connectionLost speaks.
+  std::signal(SIGPIPE, SIG_IGN);
   // GLX's errors are unknown until the first window's connection is asked.
   connection.glxErrorBase = -1;
   // The errors this handler does not know go on to Xlib's default one.

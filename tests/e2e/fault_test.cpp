@@ -64,6 +64,18 @@ bool hasEnded(pid_t pid) {
          line[close + 2] == 'X';
 }
 
+// Whether `pid` ignores `signal`, from the mask of ignored signals in its
+// status.
+bool ignoresSignal(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigIgn:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U) != 0;
+    }
+  }
+  return false;
+}
+
 bool waitForEnd(pid_t pid, Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!hasEnded(pid)) {
@@ -181,6 +193,10 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
     ASSERT_EQ(x.open(server.displayName()), "");
     const std::optional<Window> window = waitForFirstFrame(x, program);
     ASSERT_TRUE(window);
+    // A write that meets the closed connection before a read has seen it
+    // would otherwise end the program by SIGPIPE, silently and with no status
+    // of its own: a race that no test can time, so its cause is checked.
+    EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
     long lastSeen = -1;
     if (GetParam().hidden) {
       x.unmap(*window);
