@@ -20,7 +20,8 @@
 //     button events (mouse_buffer.h); SetEventNotification checks its event,
 //     which is never signalled: nothing waits on it
 // [X] lost input when the focused window loses the keyboard focus (below)
-// [X] CreateEventA: unnamed events without security attributes
+// [X] CreateEventA: one unnamed event without security attributes (a second
+//     is refused, with a line on stderr)
 // [ ] SetCooperativeLevel, exclusive or foreground access, QueryInterface,
 //     aggregation (an outer object is refused with DIERR_INVALIDPARAM)
 // [ ] buffered keyboard data, the mouse's device state, GetDeviceData's
@@ -59,12 +60,7 @@ namespace sdlbackend {
 namespace {
 
 bool isLiveEvent(HANDLE event) {
-  for (std::size_t i = 0; i < state.eventCount; ++i) {
-    if (event == &state.events[i]) {
-      return true;
-    }
-  }
-  return false;
+  return event == &state.event && state.eventCreated;
 }
 
 bool hasKeyboardFocus() {
@@ -340,13 +336,13 @@ HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL, BOOL, LPCSTR n
     sdlbackend::reportFailure("cannot create an event: only unnamed, unsecured ones are offered");
     return nullptr;
   }
-  if (state.eventCount == sdlbackend::maxEvents) {
-    sdlbackend::reportFailure("cannot create an event: all %zu events are used",
-                              sdlbackend::maxEvents);
+  if (state.eventCreated) {
+    sdlbackend::reportFailure("cannot create a second event: the program has one");
     return nullptr;
   }
   // The reset mode and the initial state do not matter: nothing waits on it.
-  return &state.events[state.eventCount++];
+  state.eventCreated = true;
+  return &state.event;
 }
 
 HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId,
