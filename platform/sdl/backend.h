@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "platform/dinput.h"
+#include "platform/dinput_rule.h"
 #include "platform/sdl/message_queue.h"
 #include "platform/sdl/mouse_buffer.h"
 #include "platform/win32.h"
@@ -76,15 +77,10 @@ struct PlatformRenderingContext {
 
 namespace sdlbackend {
 
-// Whether a DirectInput device may be read. Lost is an acquisition taken
-// away by the window system (see dinput.cpp): reads report DIERR_INPUTLOST
-// until the next Acquire.
-enum class Acquisition { Unacquired, Acquired, Lost };
-
 struct InputDevice {
-  ULONG references;            // 0 while the device does not exist
-  const DIDATAFORMAT* format;  // the standard format of the device; null until set
-  Acquisition acquisition;
+  ULONG references;                     // 0 while the device does not exist
+  const DIDATAFORMAT* format;           // the standard format of the device; null until set
+  dinputrule::Acquisition acquisition;  // lost when the window system takes it (dinput.cpp)
 };
 
 // The DirectInput stand-in: the one DirectInput object and its two devices.
