@@ -1,6 +1,7 @@
 // The DirectInput side of the recording backend: one DirectInput object and
-// the two devices, with reference counts, acquisition, lost input, scripted
-// key states and mouse items, and results injected into any call.
+// the two devices, with reference counts, acquisition and lost input (by the
+// rules the SDL backend follows too, platform/dinput_rule.h), scripted key
+// states and mouse items, and results injected into any call.
 #include <algorithm>
 #include <cstring>
 
