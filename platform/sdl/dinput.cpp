@@ -78,7 +78,7 @@ ULONG releaseDirectInput() {
 
 void bufferMouseEvent(const SDL_Event& event) {
   InputDevice& mouse = state.input.mouse;
-  if (dinputrule::readResult(mouse.references != 0, mouse.acquisition) != DI_OK ||
+  if (mouse.references == 0 || mouse.acquisition != dinputrule::Acquisition::Acquired ||
       state.input.mouseItems.size() == 0) {
     return;
   }
