@@ -138,7 +138,7 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
         "cannot create an OpenGL context: its window was destroyed by another client");
     return nullptr;
   }
-  // Another window's format may have changed the attributes since.
+  // A ChoosePixelFormat after SetPixelFormat would have left its probes' attributes.
   setGlAttributes(*sdlbackend::pixelFormatAt(window->pixelFormat));
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
