@@ -1,5 +1,6 @@
 // The DirectInput records that are data rather than calls: the ids and the
-// two standard formats. Both backends link this file.
+// two standard formats. Both backends link it, with the rules of a device
+// (dinput_rule.h).
 #include "platform/dinput.h"
 
 const GUID GUID_SysKeyboard = {

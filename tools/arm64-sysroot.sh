@@ -16,8 +16,8 @@ sysroot="$(realpath -m "${1:-$checkout/build/sysroot-arm64}")"
 # what the program loads at run time under qemu: Mesa's software OpenGL and
 # the X11 client libraries (dependencies of the -dev packages). Their own
 # dependencies come along.
-packages=(libc6-dev libstdc++-12-dev libsdl2-dev libx11-dev libx11-xcb-dev libgl-dev libglu1-mesa-dev
-  libgtest-dev libgl1-mesa-dri libglx-mesa0)
+packages=(libc6-dev libstdc++-12-dev libsdl2-dev libx11-dev libx11-xcb-dev libgl-dev
+  libglu1-mesa-dev libgtest-dev libgl1-mesa-dri libglx-mesa0)
 stamp_name=.veltrix-sysroot
 wanted="bookworm arm64 ${packages[*]}"
 

@@ -25,9 +25,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and XTest, which they drive it with (Xlib comes
   # with the program's packages); setxkbmap for the tests on a French
-  # keyboard layout; ImageMagick for the screenshot tool.
+  # keyboard layout; ImageMagick for the screenshot tool; shellcheck for the
+  # project's scripts.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libxtst-dev
-    x11-xkb-utils imagemagick)
+    x11-xkb-utils imagemagick shellcheck)
 fi
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
   # CPack's Debian generator computes the dependencies with dpkg-shlibdeps,

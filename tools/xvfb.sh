@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private X server for the scripts that need one: source this file, then
 #   start_xvfb WORKDIR [XVFB_ARGUMENTS...]
 # starts Xvfb with one 1024x768x24 screen on the first free display, reachable
@@ -5,10 +6,12 @@
 # DISPLAY. XVFB_PID is its process; stop_xvfb ends it and waits for it (call
 # it from the script's own EXIT trap). On failure it says why on stderr, with
 # the server's log, and returns 1.
-#   close_program PID WINDOW_TOOL WHAT [HOW]
+#   close_program PID WINDOW_TOOL WHAT [HOW [ARGUMENTS...]]
 # asks the program's window to close as a window manager does (or with the
-# window tool's command HOW) and reaps the program; see below. stop_program PID ends a program that still runs (for a
-# script's EXIT trap; nothing for an empty PID).
+# window tool's command HOW) and reaps the program; see below.
+#   stop_program PID
+# ends a program that still runs (for a script's EXIT trap; nothing for an
+# empty PID).
 
 XVFB_PID=""
 
@@ -44,13 +47,18 @@ start_xvfb() {
 
 # Asks the window of the program PID to close (WM_DELETE_WINDOW, through the
 # end-to-end tests' window tool; HOW names another command of the tool, such
-# as alt-f4), then waits for the program to end: 10 s at most, generous beside
+# as alt-f4, with the tool's further ARGUMENTS, such as a window's title),
+# then waits for the program to end: 10 s at most, generous beside
 # the few frames a close takes, for a loaded machine. Returns 0 once it has
 # ended with status 0; otherwise says why on stderr, naming it WHAT, and
 # returns 1.
 close_program() {
   local pid="$1" tool="$2" what="$3" how="${4:-close}"
-  "$tool" "$how" || return 1
+  shift $(($# < 4 ? $# : 4))
+  if ! "$tool" "$how" "$@"; then
+    echo "$what: the window tool could not $how its window" >&2
+    return 1
+  fi
   local _
   for _ in $(seq 500); do
     kill -0 "$pid" 2>/dev/null || break

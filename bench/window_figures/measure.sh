@@ -63,10 +63,7 @@ source "$root/tools/xvfb.sh"
 work="$(mktemp -d /tmp/veltrix_window_figures.XXXXXX)"
 program_pid=""
 cleanup() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
-    kill -KILL "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  stop_program "$program_pid"
   stop_xvfb
   rm -rf "$work"
 }
@@ -109,29 +106,18 @@ run_once() {  # name program title
   xvfb_ticks >>"$work/$name.xbefore"
   launch "$name" "$program"
   sleep "$seconds"
-  if ! DISPLAY="$display" "$closer" close "$title"; then
-    echo "measure.sh: $name showed no window; its output:" >&2
+  if ! close_program "$program_pid" "$closer" "measure.sh: $name" close "$title"; then
+    echo "its output:" >&2
     cat "$work/$name.log" >&2
     exit 1
   fi
-  local waited=0
-  while kill -0 "$program_pid" 2>/dev/null && [[ $waited -lt 200 ]]; do
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-  if kill -0 "$program_pid" 2>/dev/null; then
-    echo "measure.sh: $name did not exit within 10 s of the close request" >&2
-    exit 1
-  fi
-  local status=0
-  wait "$program_pid" || status=$?
   program_pid=""
   xvfb_ticks >>"$work/$name.xafter"
   local lines_after=0
   [[ -f "$work/$name.probe" ]] && lines_after=$(wc -l <"$work/$name.probe")
-  if [[ $status -ne 0 || $lines_after -ne $((lines_before + 1)) ]]; then
-    echo "measure.sh: $name exited with $status and the probe wrote" \
-         "$((lines_after - lines_before)) line(s); its output:" >&2
+  if [[ $lines_after -ne $((lines_before + 1)) ]]; then
+    echo "measure.sh: the probe wrote $((lines_after - lines_before)) line(s) for $name;" \
+         "its output:" >&2
     cat "$work/$name.log" >&2
     exit 1
   fi

@@ -1,6 +1,7 @@
 // The DirectInput side of the recording backend: one DirectInput object and
-// the two devices, with reference counts, acquisition, lost input, scripted
-// key states and mouse items, and results injected into any call.
+// the two devices, with reference counts, acquisition and lost input (by the
+// rules the SDL backend follows too, platform/dinput_rule.h), scripted key
+// states and mouse items, and results injected into any call.
 #include <algorithm>
 #include <cstring>
 
@@ -59,11 +60,11 @@ class FakeDevice final : public IDirectInputDevice8A {
     if (takeInjected(Fn::SetDataFormat, which_, &injected)) {
       return finish(call, injected);
     }
-    if (stateOf(which_).acquired) {
-      return finish(call, DIERR_ACQUIRED);
+    const HRESULT result = setupResult(true);
+    if (result == DI_OK) {
+      stateOf(which_).format = format;
     }
-    stateOf(which_).format = format;
-    return finish(call, DI_OK);
+    return finish(call, result);
   }
 
   HRESULT SetEventNotification(HANDLE event) override {
@@ -72,11 +73,11 @@ class FakeDevice final : public IDirectInputDevice8A {
     if (takeInjected(Fn::SetEventNotification, which_, &injected)) {
       return finish(call, injected);
     }
-    if (stateOf(which_).acquired) {
-      return finish(call, DIERR_ACQUIRED);
+    const HRESULT result = setupResult(true);
+    if (result == DI_OK) {
+      stateOf(which_).notifyEvent = event;
     }
-    stateOf(which_).notifyEvent = event;
-    return finish(call, DI_OK);
+    return finish(call, result);
   }
 
   HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override {
@@ -87,17 +88,11 @@ class FakeDevice final : public IDirectInputDevice8A {
     if (takeInjected(Fn::SetProperty, which_, &injected)) {
       return finish(call, injected);
     }
-    if (stateOf(which_).acquired) {
-      return finish(call, DIERR_ACQUIRED);
+    const HRESULT result = setupResult(dinputrule::isBufferSizeRequest(property, header));
+    if (result == DI_OK) {
+      std::memcpy(&stateOf(which_).bufferSize, header, sizeof(DIPROPDWORD));
     }
-    if (&property != &DIPROP_BUFFERSIZE || header->dwSize != sizeof(DIPROPDWORD)) {
-      return finish(call, DIERR_INVALIDPARAM);
-    }
-    if (header->dwHow != DIPH_DEVICE || header->dwObj != 0) {
-      unmodelled(Fn::SetProperty, "a property of one object (only device-wide ones are)");
-    }
-    std::memcpy(&stateOf(which_).bufferSize, header, sizeof(DIPROPDWORD));
-    return finish(call, DI_OK);
+    return finish(call, result);
   }
 
   HRESULT Acquire() override {
@@ -107,15 +102,7 @@ class FakeDevice final : public IDirectInputDevice8A {
       return finish(call, injected);
     }
     DeviceState& s = stateOf(which_);
-    if (s.format == nullptr) {
-      return finish(call, DIERR_INVALIDPARAM);
-    }
-    if (s.acquired) {
-      return finish(call, DI_NOEFFECT);
-    }
-    s.acquired = true;
-    s.inputLost = false;
-    return finish(call, DI_OK);
+    return finish(call, dinputrule::acquire(s.exists, s.format != nullptr, s.acquisition));
   }
 
   HRESULT Unacquire() override {
@@ -124,9 +111,8 @@ class FakeDevice final : public IDirectInputDevice8A {
     if (takeInjected(Fn::Unacquire, which_, &injected)) {
       return finish(call, injected);
     }
-    const bool was = stateOf(which_).acquired;
-    stateOf(which_).acquired = false;
-    return finish(call, was ? DI_OK : DI_NOEFFECT);
+    DeviceState& s = stateOf(which_);
+    return finish(call, dinputrule::unacquire(s.exists, s.acquisition));
   }
 
   HRESULT GetDeviceState(DWORD size, LPVOID data) override {
@@ -178,10 +164,12 @@ class FakeDevice final : public IDirectInputDevice8A {
  private:
   HRESULT readability() const {
     const DeviceState& s = stateOf(which_);
-    if (s.inputLost) {
-      return DIERR_INPUTLOST;
-    }
-    return s.acquired ? DI_OK : DIERR_NOTACQUIRED;
+    return dinputrule::readResult(s.exists, s.acquisition);
+  }
+
+  HRESULT setupResult(bool requestTaken) const {
+    const DeviceState& s = stateOf(which_);
+    return dinputrule::setupResult(s.exists, requestTaken, s.acquisition);
   }
 
   Device which_;
@@ -246,7 +234,7 @@ ULONG releaseObject(Device which) {
   }
   if (--s.references == 0) {
     s.exists = false;
-    s.acquired = false;
+    s.acquisition = dinputrule::Acquisition::Unacquired;
     if (which != Device::DirectInput) {
       --stateOf(Device::DirectInput).references;
       if (stateOf(Device::DirectInput).references == 0) {
@@ -263,8 +251,7 @@ void injectResult(Fn fn, Device d, HRESULT result, int times) {
 }
 
 void loseInput(Device d) {
-  stateOf(d).acquired = false;
-  stateOf(d).inputLost = true;
+  dinputrule::loseAcquisition(stateOf(d).acquisition);
 }
 
 void pressKey(BYTE key, bool down) {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/dinput.h"
+#include "platform/dinput_rule.h"
 #include "platform/win32.h"
 
 namespace fake {
@@ -187,8 +188,8 @@ struct DeviceState {
   bool exists = false;
   int references = 0;
   bool overReleased = false;  // Release called on an object already gone
-  bool acquired = false;
-  bool inputLost = false;  // reads report DIERR_INPUTLOST until re-acquired
+  // Lost after loseInput: reads report DIERR_INPUTLOST until re-acquired.
+  dinputrule::Acquisition acquisition = dinputrule::Acquisition::Unacquired;
   const DIDATAFORMAT* format = nullptr;
   HANDLE notifyEvent = nullptr;
   DIPROPDWORD bufferSize{};  // the last DIPROP_BUFFERSIZE record set
@@ -253,7 +254,8 @@ void queueMessage(UINT message, unsigned availableAfterFrames = 0, WPARAM wParam
 // call when times is negative) return `result` in place of what they would
 // do. Asked for another function, the test stops with a message.
 void injectResult(Fn fn, Device device, HRESULT result, int times = -1);
-// The device loses its input: it is no longer acquired, and reads report
+// The device loses its input as when the window system takes it away: an
+// acquired device is no longer acquired, and its reads report
 // DIERR_INPUTLOST until it is acquired again.
 void loseInput(Device device);
 void pressKey(BYTE key, bool down = true);

@@ -17,12 +17,11 @@ namespace {
 // Runs at process exit, on every path that exits through the runtime (a
 // return from main, or the program's exit(-1) after a failed context).
 void tearDown() {
-  for (std::size_t i = 0; i < state.renderingContextCount; ++i) {
-    PlatformRenderingContext& context = state.renderingContexts[i];
-    if (context.glContext != nullptr) {
-      SDL_GL_DeleteContext(context.glContext);
-      context.glContext = nullptr;
-    }
+  PlatformRenderingContext& context = state.renderingContext;
+  if (context.created && !context.deleted) {
+    SDL_GL_DeleteContext(context.glContext);
+    context.glContext = nullptr;
+    context.deleted = true;
   }
   if (state.glLibraryLoaded) {
     SDL_GL_UnloadLibrary();

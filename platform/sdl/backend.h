@@ -2,11 +2,13 @@
 // backend's one state record, and the helpers its files share. Only the
 // files of platform/sdl include it.
 //
-// Every handle the backend gives out points into a fixed table of the state
-// record. Slots are never reused: a handle outlives its object as a dead
-// record, so a late call on it (a context deleted after its window was
-// destroyed, a swap after the close) fails cleanly instead of reaching a
-// newer object.
+// The program makes one window class, one window, one rendering context and
+// one event, so the state record holds one record of each kind, and every
+// handle the backend gives out points to one of them. A second object of a
+// kind is refused with a line on stderr. A record is never reused: a
+// handle outlives its object as a destroyed record, so a late call on it (a
+// context deleted after its window was destroyed, a swap after the close)
+// fails cleanly.
 #pragma once
 
 // The backend supplies its own main (main.cpp); SDL must not rename it.
@@ -19,25 +21,22 @@
 #include <cstdint>
 
 #include "platform/dinput.h"
+#include "platform/dinput_rule.h"
 #include "platform/sdl/message_queue.h"
 #include "platform/sdl/mouse_buffer.h"
 #include "platform/win32.h"
 
 namespace sdlbackend {
 
-constexpr std::size_t maxWindowClasses = 4;
-constexpr std::size_t maxWindows = 4;
-constexpr std::size_t maxRenderingContexts = 4;
-// The program makes one event, for the mouse's notification.
-constexpr std::size_t maxEvents = 4;
 // Win32 limits a class name to 256 characters.
 constexpr std::size_t classNameCapacity = 257;
 // A title of 255 Windows-1252 characters, each up to 3 UTF-8 bytes.
 constexpr std::size_t titleCapacity = 3 * 255 + 1;
 
 struct WindowClass {
-  char name[classNameCapacity];  // as registered; compared without regard to ASCII case
-  WNDPROC procedure;             // receives every message of the class's windows
+  bool registered;               // RegisterClassA has registered it
+  char name[classNameCapacity];  // as registered
+  WNDPROC procedure;             // receives every message of the class's window
 };
 
 }  // namespace sdlbackend
@@ -52,7 +51,9 @@ struct PlatformDeviceContext {
 };
 
 struct PlatformWindow {
-  const sdlbackend::WindowClass* windowClass;  // null while the slot is free
+  bool created;                                // CreateWindowExA has made it
+  bool destroyed;                              // WM_DESTROY sent: the handle takes no more calls
+  const sdlbackend::WindowClass* windowClass;  // the class it was made with
   SDL_Window* sdlWindow;                       // null once the window is destroyed
   std::uint32_t sdlWindowId;                   // SDL's id of sdlWindow, to route its events
   unsigned long xWindow;                       // the X window of sdlWindow on X11, else 0; kept
@@ -63,27 +64,23 @@ struct PlatformWindow {
   int clientWidth, clientHeight;               // the client size last asked of SDL
   int pixelFormat;                             // 1-based format index; 0 until SetPixelFormat
   bool shown;                                  // ShowWindow made it visible
-  bool destroying;                             // its destruction has begun (WM_DESTROY sent)
   std::int64_t swapPeriodNs;                   // frame period; 0 until the next swap measures it
   std::int64_t swapDeadline;                   // the last presented frame's deadline
   char title[sdlbackend::titleCapacity];       // UTF-8, kept to re-create the SDL window
 };
 
 struct PlatformRenderingContext {
-  SDL_GLContext glContext;  // null while the slot is free and once deleted
+  bool created;             // wglCreateContext has made it
+  bool deleted;             // wglDeleteContext, or the exit-time teardown, has deleted it
+  SDL_GLContext glContext;  // SDL's context while it exists
 };
 
 namespace sdlbackend {
 
-// Whether a DirectInput device may be read. Lost is an acquisition taken
-// away by the window system (see dinput.cpp): reads report DIERR_INPUTLOST
-// until the next Acquire.
-enum class Acquisition { Unacquired, Acquired, Lost };
-
 struct InputDevice {
-  ULONG references;            // 0 while the device does not exist
-  const DIDATAFORMAT* format;  // the standard format of the device; null until set
-  Acquisition acquisition;
+  ULONG references;                     // 0 while the device does not exist
+  const DIDATAFORMAT* format;           // the standard format of the device; null until set
+  dinputrule::Acquisition acquisition;  // lost when the window system takes it (dinput.cpp)
 };
 
 // The DirectInput stand-in: the one DirectInput object and its two devices.
@@ -101,15 +98,12 @@ struct InputState {
 // All of the backend's state, in one record (backend.cpp defines it).
 struct State {
   PlatformObject process;
-  WindowClass classes[maxWindowClasses];
-  std::size_t classCount;
-  PlatformWindow windows[maxWindows];
-  std::size_t windowCount;
-  PlatformRenderingContext renderingContexts[maxRenderingContexts];
-  std::size_t renderingContextCount;
+  WindowClass windowClass;
+  PlatformWindow window;
+  PlatformRenderingContext renderingContext;
   MessageQueue messages;
-  PlatformObject events[maxEvents];
-  std::size_t eventCount;
+  PlatformObject event;  // the mouse's notification event, once eventCreated
+  bool eventCreated;
   InputState input;
   int cursorDisplayCount;  // ShowCursor's count; the pointer is hidden while it is < 0
   bool videoReady;         // SDL's video subsystem is up
@@ -135,7 +129,7 @@ bool ensureVideo();
 bool ensureGlLibrary();
 
 // The live window behind a handle, or null for a handle the backend did not
-// give out and for a destroyed window.
+// give out and for a window whose destruction has begun.
 PlatformWindow* liveWindow(HWND window);
 PlatformWindow* liveWindowOfDc(HDC dc);
 

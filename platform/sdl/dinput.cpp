@@ -9,7 +9,8 @@
 //     DirectInput object until its last Release
 // [X] SetDataFormat: c_dfDIKeyboard on the keyboard, c_dfDIMouse on the
 //     mouse; like SetProperty and SetEventNotification, refused with
-//     DIERR_ACQUIRED while the device is acquired
+//     DIERR_ACQUIRED while the device is acquired (the rules of a device's
+//     state are platform/dinput_rule.h)
 // [X] Acquire and Unacquire at the default cooperative level (background,
 //     non-exclusive): acquiring never waits for the focus; the mouse buffers
 //     only while acquired, and Unacquire drops what it holds
@@ -20,7 +21,8 @@
 //     button events (mouse_buffer.h); SetEventNotification checks its event,
 //     which is never signalled: nothing waits on it
 // [X] lost input when the focused window loses the keyboard focus (below)
-// [X] CreateEventA: unnamed events without security attributes
+// [X] CreateEventA: one unnamed event without security attributes (a second
+//     is refused, with a line on stderr)
 // [ ] SetCooperativeLevel, exclusive or foreground access, QueryInterface,
 //     aggregation (an outer object is refused with DIERR_INVALIDPARAM)
 // [ ] buffered keyboard data, the mouse's device state, GetDeviceData's
@@ -59,12 +61,7 @@ namespace sdlbackend {
 namespace {
 
 bool isLiveEvent(HANDLE event) {
-  for (std::size_t i = 0; i < state.eventCount; ++i) {
-    if (event == &state.events[i]) {
-      return true;
-    }
-  }
-  return false;
+  return event == &state.event && state.eventCreated;
 }
 
 bool hasKeyboardFocus() {
@@ -79,16 +76,9 @@ ULONG releaseDirectInput() {
   return --state.input.references;
 }
 
-// Ends an acquisition that the program did not end itself.
-void loseAcquisition(InputDevice& device) {
-  if (device.acquisition == Acquisition::Acquired) {
-    device.acquisition = Acquisition::Lost;
-  }
-}
-
 void bufferMouseEvent(const SDL_Event& event) {
   InputDevice& mouse = state.input.mouse;
-  if (mouse.references == 0 || mouse.acquisition != Acquisition::Acquired ||
+  if (mouse.references == 0 || mouse.acquisition != dinputrule::Acquisition::Acquired ||
       state.input.mouseItems.size() == 0) {
     return;
   }
@@ -102,12 +92,6 @@ void bufferMouseEvent(const SDL_Event& event) {
   for (std::size_t i = 0; i < count; ++i) {
     state.input.mouseItems.push(items[i]);
   }
-}
-
-bool isValidBufferSize(const DIPROPHEADER* header) {
-  return header != nullptr && header->dwSize == sizeof(DIPROPDWORD) &&
-         header->dwHeaderSize == sizeof(DIPROPHEADER) && header->dwObj == 0 &&
-         header->dwHow == DIPH_DEVICE;
 }
 
 class InputDeviceObject final : public IDirectInputDevice8A {
@@ -135,79 +119,40 @@ class InputDeviceObject final : public IDirectInputDevice8A {
   }
 
   HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
-    if (device_.references == 0) {
-      return DIERR_NOTINITIALIZED;
-    }
-    if (device_.acquisition == Acquisition::Acquired) {
-      return DIERR_ACQUIRED;
-    }
     // Only the device's standard format: the stand-in serves its layout.
-    if (format != &format_) {
-      return DIERR_INVALIDPARAM;
+    const HRESULT result = setupResult(format == &format_);
+    if (result == DI_OK) {
+      device_.format = format;
     }
-    device_.format = format;
-    return DI_OK;
+    return result;
   }
 
   HRESULT SetEventNotification(HANDLE event) override {
-    if (device_.references == 0) {
-      return DIERR_NOTINITIALIZED;
-    }
-    if (device_.acquisition == Acquisition::Acquired) {
-      return DIERR_ACQUIRED;
-    }
     // A null event ends the notification.
-    if (event != nullptr && !isLiveEvent(event)) {
-      return DIERR_INVALIDPARAM;
-    }
-    return DI_OK;
+    return setupResult(event == nullptr || isLiveEvent(event));
   }
 
   HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override {
-    if (device_.references == 0) {
-      return DIERR_NOTINITIALIZED;
+    const HRESULT result =
+        setupResult(isMouse_ && dinputrule::isBufferSizeRequest(property, header));
+    if (result == DI_OK) {
+      DIPROPDWORD record;
+      std::memcpy(&record, header, sizeof record);
+      state.input.mouseItems.resize(record.dwData);
     }
-    if (&property != &DIPROP_BUFFERSIZE || !isMouse_ || !isValidBufferSize(header)) {
-      return DIERR_INVALIDPARAM;
-    }
-    if (device_.acquisition == Acquisition::Acquired) {
-      return DIERR_ACQUIRED;
-    }
-    DIPROPDWORD record;
-    std::memcpy(&record, header, sizeof record);
-    state.input.mouseItems.resize(record.dwData);
-    return DI_OK;
+    return result;
   }
 
   HRESULT Acquire() override {
-    if (device_.references == 0) {
-      return DIERR_NOTINITIALIZED;
-    }
-    if (device_.format == nullptr) {
-      return DIERR_INVALIDPARAM;
-    }
-    if (device_.acquisition == Acquisition::Acquired) {
-      return DI_NOEFFECT;
-    }
-    // A lost device is taken back at once: at the background level no other
-    // window keeps it away.
-    device_.acquisition = Acquisition::Acquired;
-    return DI_OK;
+    return dinputrule::acquire(exists(), device_.format != nullptr, device_.acquisition);
   }
 
   HRESULT Unacquire() override {
-    if (device_.references == 0) {
-      return DIERR_NOTINITIALIZED;
-    }
-    // A lost device is no longer acquired; it stays lost until Acquire.
-    if (device_.acquisition != Acquisition::Acquired) {
-      return DI_NOEFFECT;
-    }
-    device_.acquisition = Acquisition::Unacquired;
-    if (isMouse_) {
+    const HRESULT result = dinputrule::unacquire(exists(), device_.acquisition);
+    if (result == DI_OK && isMouse_) {
       state.input.mouseItems.clear();
     }
-    return DI_OK;
+    return result;
   }
 
   HRESULT GetDeviceState(DWORD size, LPVOID data) override {
@@ -232,7 +177,7 @@ class InputDeviceObject final : public IDirectInputDevice8A {
   HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* items, DWORD* inOut,
                         DWORD flags) override {
     if (inOut == nullptr) {
-      return device_.references == 0 ? DIERR_NOTINITIALIZED : DIERR_INVALIDPARAM;
+      return exists() ? DIERR_INVALIDPARAM : DIERR_NOTINITIALIZED;
     }
     if (HRESULT unreadable = readability(); unreadable != DI_OK) {
       return unreadable;
@@ -244,19 +189,12 @@ class InputDeviceObject final : public IDirectInputDevice8A {
   }
 
  private:
-  HRESULT readability() const {
-    if (device_.references == 0) {
-      return DIERR_NOTINITIALIZED;
-    }
-    switch (device_.acquisition) {
-      case Acquisition::Acquired:
-        return DI_OK;
-      case Acquisition::Lost:
-        return DIERR_INPUTLOST;
-      case Acquisition::Unacquired:
-        break;
-    }
-    return DIERR_NOTACQUIRED;
+  bool exists() const { return device_.references != 0; }
+
+  HRESULT readability() const { return dinputrule::readResult(exists(), device_.acquisition); }
+
+  HRESULT setupResult(bool requestTaken) const {
+    return dinputrule::setupResult(exists(), requestTaken, device_.acquisition);
   }
 
   InputDevice& device_;
@@ -316,8 +254,8 @@ void feedInput(const SDL_Event& event) {
                  event.window.windowID == state.input.focusWindowId) {
         // Also comes for a window being destroyed, which SDL no longer knows.
         state.input.focusWindowId = 0;
-        loseAcquisition(state.input.keyboard);
-        loseAcquisition(state.input.mouse);
+        dinputrule::loseAcquisition(state.input.keyboard.acquisition);
+        dinputrule::loseAcquisition(state.input.mouse.acquisition);
         state.input.mouseItems.clear();
       }
       break;
@@ -340,13 +278,13 @@ HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL, BOOL, LPCSTR n
     sdlbackend::reportFailure("cannot create an event: only unnamed, unsecured ones are offered");
     return nullptr;
   }
-  if (state.eventCount == sdlbackend::maxEvents) {
-    sdlbackend::reportFailure("cannot create an event: all %zu events are used",
-                              sdlbackend::maxEvents);
+  if (state.eventCreated) {
+    sdlbackend::reportFailure("cannot create a second event: the program has one");
     return nullptr;
   }
   // The reset mode and the initial state do not matter: nothing waits on it.
-  return &state.events[state.eventCount++];
+  state.eventCreated = true;
+  return &state.event;
 }
 
 HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId,

@@ -11,6 +11,7 @@
 //     context for a window destroyed from outside
 // [X] wglMakeCurrent, and (NULL, NULL) for no current context
 // [X] wglDeleteContext, also once the context's window has been destroyed
+// [ ] a second context: refused, with a line on stderr
 // [X] SwapBuffers, paced to the display's refresh rate when the swap does
 //     not wait for it
 // [ ] DescribePixelFormat, overlay layers, shared display lists, other threads
@@ -68,12 +69,8 @@ PlatformWindow* windowWithPixelFormat(HDC dc) {
 }
 
 PlatformRenderingContext* liveContext(HGLRC context) {
-  for (std::size_t i = 0; context != nullptr && i < state.renderingContextCount; ++i) {
-    if (context == &state.renderingContexts[i]) {
-      return context->glContext != nullptr ? context : nullptr;
-    }
-  }
-  return nullptr;
+  const bool live = context == &state.renderingContext && context->created && !context->deleted;
+  return live ? context : nullptr;
 }
 
 }  // namespace
@@ -129,9 +126,8 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
   if (window == nullptr) {
     return nullptr;
   }
-  if (state.renderingContextCount == sdlbackend::maxRenderingContexts) {
-    sdlbackend::reportFailure("cannot create an OpenGL context: all %zu contexts are used",
-                              sdlbackend::maxRenderingContexts);
+  if (state.renderingContext.created) {
+    sdlbackend::reportFailure("cannot create a second OpenGL context: the program has one");
     return nullptr;
   }
   // SDL reads the window's visual from the server to make the context, and
@@ -142,7 +138,7 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
         "cannot create an OpenGL context: its window was destroyed by another client");
     return nullptr;
   }
-  // Another window's format may have changed the attributes since.
+  // A ChoosePixelFormat after SetPixelFormat would have left its probes' attributes.
   setGlAttributes(*sdlbackend::pixelFormatAt(window->pixelFormat));
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
@@ -157,9 +153,9 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
   // SDL makes the new context current; WGL leaves the current one alone.
   SDL_GL_MakeCurrent(previousWindow, previousContext);
 
-  PlatformRenderingContext& context = state.renderingContexts[state.renderingContextCount];
+  PlatformRenderingContext& context = state.renderingContext;
+  context.created = true;
   context.glContext = glContext;
-  ++state.renderingContextCount;
   return &context;
 }
 
@@ -191,6 +187,7 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
   // GL library keeps the driver loaded even when the window is gone.
   SDL_GL_DeleteContext(live->glContext);
   live->glContext = nullptr;
+  live->deleted = true;
   return TRUE;
 }
 

@@ -118,22 +118,14 @@ void pumpEvents() {
   }
 }
 
-// Whether the program has shown windows and the window system shows none of
-// them now: all unmapped or minimized (a window the program hid itself does
-// not count).
+// Whether the program has shown its window and the window system shows it no
+// more: unmapped or minimized.
 bool shownWindowsAllConcealed() {
-  bool anyShown = false;
-  for (std::size_t i = 0; i < state.windowCount; ++i) {
-    const PlatformWindow& window = state.windows[i];
-    if (window.sdlWindow == nullptr || !window.shown) {
-      continue;
-    }
-    anyShown = true;
-    if ((SDL_GetWindowFlags(window.sdlWindow) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0) {
-      return false;
-    }
+  const PlatformWindow& window = state.window;
+  if (window.sdlWindow == nullptr || !window.shown) {
+    return false;
   }
-  return anyShown;
+  return (SDL_GetWindowFlags(window.sdlWindow) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 
 }  // namespace

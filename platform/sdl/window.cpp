@@ -2,14 +2,18 @@
 // pointer's visibility.
 //
 // [X] GetModuleHandleA of the program itself (a null name)
-// [X] RegisterClassA: name, style and procedure, in a fixed table
-// [X] CreateWindowExA: a hidden SDL window; outer position and size as asked
-// [X] ShowWindow: show, or hide for SW_HIDE (0); a window destroyed from
-//     outside before it is shown is destroyed (WM_DESTROY) instead
+// [X] RegisterClassA: one class, its name and procedure
+// [X] CreateWindowExA: one window of that class, a hidden SDL window; outer
+//     position and size as asked
+// [X] ShowWindow: shows the window; a window destroyed from outside before
+//     it is shown is destroyed (WM_DESTROY) instead
 // [X] ShowCursor: Win32's display count, applied once SDL is up
-// [X] GetDC / WindowFromDC: one device context per window
+// [X] GetDC / WindowFromDC: the window's one device context
+// [ ] a second class or window: refused, with a line on stderr
+// [ ] hiding a window (SW_HIDE): every show command shows it
 // [ ] window styles: every window is an overlapped, fixed-size, captioned one
-// [ ] class atoms in place of names, child windows, menus, creation data
+// [ ] class names compared without regard to case, class atoms in place of
+//     names, child windows, menus, creation data
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,59 +26,18 @@ using sdlbackend::state;
 
 namespace sdlbackend {
 
-namespace {
-
-// SW_HIDE, the one show command that does not show the window.
-constexpr int hideCommand = 0;
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Win32 class names are case-insensitive.
-bool sameClassName(const char* a, const char* b) {
-  for (; *a != '\0' && asciiLower(*a) == asciiLower(*b); ++a, ++b) {
-  }
-  return asciiLower(*a) == asciiLower(*b);
-}
-
-const WindowClass* findClass(const char* name) {
-  for (std::size_t i = 0; name != nullptr && i < state.classCount; ++i) {
-    if (sameClassName(state.classes[i].name, name)) {
-      return &state.classes[i];
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 PlatformWindow* liveWindow(HWND window) {
-  for (std::size_t i = 0; window != nullptr && i < state.windowCount; ++i) {
-    if (window == &state.windows[i]) {
-      return window->sdlWindow != nullptr ? window : nullptr;
-    }
-  }
-  return nullptr;
+  const bool live = window == &state.window && window->created && !window->destroyed;
+  return live ? window : nullptr;
 }
 
 PlatformWindow* liveWindowOfDc(HDC dc) {
-  for (std::size_t i = 0; dc != nullptr && i < state.windowCount; ++i) {
-    if (dc == &state.windows[i].dc) {
-      return liveWindow(dc->window);
-    }
-  }
-  return nullptr;
+  return dc == &state.window.dc ? liveWindow(dc->window) : nullptr;
 }
 
 PlatformWindow* windowOfSdlId(std::uint32_t sdlWindowId) {
-  for (std::size_t i = 0; i < state.windowCount; ++i) {
-    PlatformWindow& window = state.windows[i];
-    if (window.sdlWindow != nullptr && window.sdlWindowId == sdlWindowId) {
-      return &window;
-    }
-  }
-  return nullptr;
+  PlatformWindow* window = liveWindow(&state.window);
+  return window != nullptr && window->sdlWindowId == sdlWindowId ? window : nullptr;
 }
 
 bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
@@ -119,10 +82,10 @@ void fitOuterSize(PlatformWindow& window) {
 }
 
 void destroyWindow(PlatformWindow& window) {
-  if (window.destroying) {
+  if (window.destroyed) {
     return;
   }
-  window.destroying = true;
+  window.destroyed = true;
   window.windowClass->procedure(&window, WM_DESTROY, 0, 0);
   SDL_DestroyWindow(window.sdlWindow);
   window.sdlWindow = nullptr;
@@ -142,13 +105,9 @@ using sdlbackend::applyCursorVisibility;
 using sdlbackend::classNameCapacity;
 using sdlbackend::cp1252ToUtf8;
 using sdlbackend::ensureVideo;
-using sdlbackend::findClass;
 using sdlbackend::fitOuterSize;
-using sdlbackend::hideCommand;
 using sdlbackend::liveWindow;
 using sdlbackend::liveWindowOfDc;
-using sdlbackend::maxWindowClasses;
-using sdlbackend::maxWindows;
 using sdlbackend::reportFailure;
 using sdlbackend::WindowClass;
 
@@ -160,28 +119,32 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
   if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr ||
       windowClass->lpszClassName == nullptr || *windowClass->lpszClassName == '\0' ||
-      std::strlen(windowClass->lpszClassName) >= classNameCapacity ||
-      findClass(windowClass->lpszClassName) != nullptr || state.classCount == maxWindowClasses) {
+      std::strlen(windowClass->lpszClassName) >= classNameCapacity) {
     return 0;
   }
-  WindowClass& entry = state.classes[state.classCount];
+  WindowClass& entry = state.windowClass;
+  if (entry.registered) {
+    reportFailure("cannot register a second window class: the program has \"%s\"", entry.name);
+    return 0;
+  }
+  entry.registered = true;
   std::strcpy(entry.name, windowClass->lpszClassName);
   entry.procedure = windowClass->lpfnWndProc;
-  ++state.classCount;
-  // Any nonzero value tells success: windows name their class, never its atom.
-  return static_cast<ATOM>(state.classCount);
+  // Any nonzero value tells success: the window names its class, never its atom.
+  return 1;
 }
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, int x, int y,
                             int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
-  const WindowClass* windowClass = findClass(className);
-  if (windowClass == nullptr) {
+  const WindowClass& windowClass = state.windowClass;
+  if (!windowClass.registered || className == nullptr ||
+      std::strcmp(className, windowClass.name) != 0) {
     reportFailure("cannot create a window: its class \"%s\" is not registered",
                   className != nullptr ? className : "");
     return nullptr;
   }
-  if (state.windowCount == maxWindows) {
-    reportFailure("cannot create a window: all %zu windows are used", maxWindows);
+  if (state.window.created) {
+    reportFailure("cannot create a second window: the program has one");
     return nullptr;
   }
   if (!ensureVideo()) {
@@ -189,9 +152,9 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     return nullptr;
   }
 
-  PlatformWindow& window = state.windows[state.windowCount];
+  PlatformWindow& window = state.window;
   window = PlatformWindow{};
-  window.windowClass = windowClass;
+  window.windowClass = &windowClass;
   window.dc.window = &window;
   window.x = x;
   window.y = y;
@@ -220,31 +183,26 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   sdlbackend::noteXWindow(window);
   sdlbackend::endXWindowCreation();
   sdlbackend::giveWindowIcon(window);
-  ++state.windowCount;
+  window.created = true;
   applyCursorVisibility();
   return &window;
 }
 
-BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
+BOOL WINAPI ShowWindow(HWND handle, int) {
   PlatformWindow* window = liveWindow(handle);
   if (window == nullptr) {
     return FALSE;
   }
   const BOOL wasVisible = window->shown ? TRUE : FALSE;
-  if (showCommand == hideCommand) {
-    SDL_HideWindow(window->sdlWindow);
-    window->shown = false;
-  } else {
-    // SDL waits until the window is mapped, which a window destroyed from
-    // outside never is: the program learns of the loss here instead.
-    if (sdlbackend::xWindowVanished(*window)) {
-      sdlbackend::destroyWindow(*window);
-      return wasVisible;
-    }
-    SDL_ShowWindow(window->sdlWindow);
-    window->shown = true;
-    fitOuterSize(*window);
+  // SDL waits until the window is mapped, which a window destroyed from
+  // outside never is: the program learns of the loss here instead.
+  if (sdlbackend::xWindowVanished(*window)) {
+    sdlbackend::destroyWindow(*window);
+    return wasVisible;
   }
+  SDL_ShowWindow(window->sdlWindow);
+  window->shown = true;
+  fitOuterSize(*window);
   return wasVisible;
 }
 

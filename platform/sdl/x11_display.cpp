@@ -136,10 +136,8 @@ void driverCrashed(int) {
 }
 
 bool isBackendWindow(XID resource) {
-  for (std::size_t i = 0; resource != 0 && i < state.windowCount; ++i) {
-    if (state.windows[i].xWindow == resource) {
-      return true;
-    }
+  if (resource != 0 && state.window.xWindow == resource) {
+    return true;
   }
   return connection.replacedWindows.holds(resource);
 }
@@ -276,13 +274,9 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event) {
   if (xEvent.type != DestroyNotify) {
     return nullptr;
   }
-  for (std::size_t i = 0; i < state.windowCount; ++i) {
-    PlatformWindow& window = state.windows[i];
-    if (window.sdlWindow != nullptr && window.xWindow == xEvent.xdestroywindow.window) {
-      return &window;
-    }
-  }
-  return nullptr;
+  PlatformWindow& window = state.window;
+  const bool ours = window.sdlWindow != nullptr && window.xWindow == xEvent.xdestroywindow.window;
+  return ours ? &window : nullptr;
 }
 
 void trapXErrors() {

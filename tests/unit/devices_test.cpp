@@ -10,6 +10,7 @@
 
 namespace {
 
+using dinputrule::Acquisition;
 using fake::Arg;
 using fake::Device;
 using fake::Fn;
@@ -83,8 +84,8 @@ TEST_F(DevicesTest, OpeningBothRunsTheirStepsInOrder) {
   EXPECT_EQ(size.diph.dwObj, 0u);
   EXPECT_EQ(size.diph.dwHow, DIPH_DEVICE);
   EXPECT_EQ(size.dwData, 32u);
-  EXPECT_TRUE(fake::device(Device::Keyboard).acquired);
-  EXPECT_TRUE(fake::device(Device::Mouse).acquired);
+  EXPECT_EQ(fake::device(Device::Keyboard).acquisition, Acquisition::Acquired);
+  EXPECT_EQ(fake::device(Device::Mouse).acquisition, Acquisition::Acquired);
 }
 
 // Each step that can fail: false, everything made so far released, and all
@@ -137,14 +138,14 @@ TEST_F(DevicesTest, AMouseWithoutANotificationEventStillOpens) {
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_EQ(notifications[0].arg(Arg::event), 0);
   EXPECT_NE(mouseDevice, nullptr);
-  EXPECT_TRUE(fake::device(Device::Mouse).acquired);
+  EXPECT_EQ(fake::device(Device::Mouse).acquisition, Acquisition::Acquired);
 }
 
 TEST_F(DevicesTest, AKeyboardThatCannotBeAcquiredStillOpens) {
   fake::injectResult(Fn::Acquire, Device::Keyboard, DIERR_OTHERAPPHASPRIO, 1);
   EXPECT_TRUE(initKeyboard());
   EXPECT_NE(keyboardDevice, nullptr);
-  EXPECT_FALSE(fake::device(Device::Keyboard).acquired);
+  EXPECT_EQ(fake::device(Device::Keyboard).acquisition, Acquisition::Unacquired);
 }
 
 TEST_F(DevicesTest, ReleasingTwiceOrAfterAFailedOpenDoesNothingMore) {

@@ -22,7 +22,7 @@ fi
 needed=(kernel32.dll user32.dll gdi32.dll opengl32.dll glu32.dll dinput8.dll)
 allowed=("${needed[@]}" msvcrt.dll advapi32.dll)
 
-mapfile -t imports < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
+mapfile -t imports < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]' | sort -u)
 echo "imports: ${imports[*]}"
 for dll in "${imports[@]}"; do
   if [[ " ${allowed[*]} " != *" $dll "* ]]; then

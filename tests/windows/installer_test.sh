@@ -35,16 +35,11 @@ work="$(mktemp -d)"
 prefix="$(mktemp -d "$template.installer.XXXXXX")"
 program_pid=""
 installer_pid=""
-# shellcheck source=../../tools/xvfb.sh
+# shellcheck source=tools/xvfb.sh
 source "$root/tools/xvfb.sh"
 cleanup() {
-  local pid
-  for pid in "$program_pid" "$installer_pid"; do
-    if [[ -n "$pid" ]]; then
-      kill -9 "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
+  stop_program "$program_pid"
+  stop_program "$installer_pid"
   stop_xvfb
   WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
   rm -rf "$work" "$prefix" "$prefix.lock"
