@@ -184,6 +184,11 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
 void trapXErrors();
 bool trappedXError(char* why, std::size_t size);
 
+// The Wayland connection under SDL (wayland_display.cpp). Called when SDL
+// posts SDL_QUIT: where the compositor's connection is the reason, writes one
+// line on stderr and ends the process with 1; otherwise does nothing.
+void checkWaylandConnection();
+
 // Gives the DirectInput stand-in the events it follows: focus changes and
 // mouse events; it ignores every other (dinput.cpp).
 void feedInput(const SDL_Event& event);
