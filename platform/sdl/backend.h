@@ -184,7 +184,13 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
 void trapXErrors();
 bool trappedXError(char* why, std::size_t size);
 
-// The Wayland connection under SDL (wayland_display.cpp). Called when SDL
+// The Wayland connection under SDL (wayland_display.cpp).
+//
+// Whether SDL's video runs on Wayland.
+bool onWayland();
+// The compositor's display name as the client library resolves it.
+const char* waylandDisplayName();
+// Called when SDL
 // posts SDL_QUIT: where the compositor's connection is the reason, writes one
 // line on stderr and ends the process with 1; otherwise does nothing.
 void checkWaylandConnection();

@@ -4,6 +4,7 @@
 // [X] the connection lost (the compositor ended or cut the client off): one
 //     line on stderr and the process ends at once, touching nothing of the
 //     dead connection
+// [X] the compositor's display name, for the backend's failure lines
 // [ ] other window systems: nothing here has any effect there
 //
 // SDL reports a dead Wayland connection only by posting SDL_QUIT, which is
@@ -45,16 +46,20 @@ void lookUpConnection() {
   }
 }
 
-// The compositor's name as the client library resolves it: WAYLAND_DISPLAY,
-// else the library's default socket.
-const char* compositorName() {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  return name != nullptr && *name != '\0' ? name : "wayland-0";
-}
-
 }  // namespace
 
 namespace sdlbackend {
+
+bool onWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+const char* waylandDisplayName() {
+  // WAYLAND_DISPLAY, else the client library's default socket.
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return name != nullptr && *name != '\0' ? name : "wayland-0";
+}
 
 void checkWaylandConnection() {
   lookUpConnection();
@@ -67,7 +72,7 @@ void checkWaylandConnection() {
   }
   // A normal exit would run the teardown, whose EGL and SDL calls wait on
   // the dead connection; the program keeps nothing that needs saving.
-  reportFailure("lost the connection to the Wayland compositor %s (%s)", compositorName(),
+  reportFailure("lost the connection to the Wayland compositor %s (%s)", waylandDisplayName(),
                 std::strerror(error));
   _exit(connectionLostStatus);
 }
