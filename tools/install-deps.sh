@@ -5,14 +5,19 @@
 #   tools/install-deps.sh --tests    that, and what the tests need too
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
+# The backend asks SDL's Wayland connection for its state, through
+# wayland-client's headers and library.
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libwayland-dev libgl-dev libglu1-mesa-dev
+  libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and the X client libraries they drive it with;
   # setxkbmap for the tests on a French keyboard layout; ImageMagick for the
-  # screenshot tool.
+  # screenshot tool. A headless sway for the tests on Wayland, grim to read
+  # its screen, wayland-scanner and xkbcommon for their virtual keyboard,
+  # zenity for SDL's error box there.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libx11-dev libxtst-dev
-    x11-xkb-utils imagemagick)
+    x11-xkb-utils imagemagick sway grim libwayland-bin libxkbcommon-dev zenity)
 fi
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
   # CPack's Debian generator computes the dependencies with dpkg-shlibdeps,
