@@ -130,6 +130,8 @@ std::string Compositor::start(Milliseconds timeout) {
                    {"WLR_RENDERER", "pixman"},
                    {"WLR_LIBINPUT_NO_DEVICES", "1"}};
   launch.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK"};
+  // sway writes only its errors, a few lines a run.
+  launch.captureStderr = true;
   const std::string started = process_.start(launch);
   if (!started.empty()) {
     return started;
@@ -137,10 +139,10 @@ std::string Compositor::start(Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (displayName_.empty() || ipcSocket_.empty()) {
     if (process_.waitForExit(Milliseconds(0))) {
-      return "sway ended at start-up";
+      return "sway ended at start-up: " + process_.stderrText();
     }
     if (Clock::now() >= deadline) {
-      return "sway opened no sockets";
+      return "sway opened no sockets: " + process_.stderrText();
     }
     std::this_thread::sleep_for(Milliseconds(10));
     displayName_ = fileStartingWith(runtimeDir_, "wayland-", ".lock");
