@@ -13,11 +13,11 @@ if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and the X client libraries they drive it with;
   # setxkbmap for the tests on a French keyboard layout; ImageMagick for the
-  # screenshot tool. A headless sway for the tests on Wayland, grim to read
-  # its screen, wayland-scanner and xkbcommon for their virtual keyboard,
-  # zenity for SDL's error box there.
+  # screenshot tool. A headless sway for the tests on Wayland,
+  # wayland-scanner and xkbcommon for the client that types on it and reads
+  # its screen, zenity for SDL's error box there.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libx11-dev libxtst-dev
-    x11-xkb-utils imagemagick sway grim libwayland-bin libxkbcommon-dev zenity)
+    x11-xkb-utils imagemagick sway libwayland-bin libxkbcommon-dev zenity)
 fi
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
   # CPack's Debian generator computes the dependencies with dpkg-shlibdeps,

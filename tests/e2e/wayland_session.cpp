@@ -19,8 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The tools' own deadline: a swaymsg or a grim takes tens of milliseconds,
-// many times that on a loaded machine; one that has not ended by then hangs.
+// The tools' own deadline: a swaymsg or a command of the Wayland tool takes
+// milliseconds, many times that on a loaded machine; one that has not ended
+// or answered by then hangs.
 constexpr Milliseconds kToolTimeout{20000};
 
 // One output the size of the X tests' screen; every window floats at the
@@ -49,7 +50,7 @@ std::string fileStartingWith(const std::string& folder, const std::string& prefi
   return {};
 }
 
-// Runs a tool of the compositor's to its end; empty when it exited with 0,
+// Runs one of sway's tools to its end; empty when it exited with 0,
 // otherwise what went wrong.
 std::string runTool(const Launch& launch) {
   ChildProcess tool;
@@ -69,7 +70,7 @@ std::string runTool(const Launch& launch) {
   return {};
 }
 
-// A binary PPM (P6) with 8-bit channels, as grim writes it.
+// A binary PPM (P6) with 8-bit channels, as the Wayland tool writes it.
 std::optional<Picture> readPpm(const std::string& path, int left, int top) {
   std::ifstream file(path, std::ios::binary);
   std::string magic;
@@ -185,38 +186,42 @@ void Compositor::kill() {
 std::string WaylandScreen::open(Compositor& compositor, const std::string& layout) {
   compositor_ = &compositor;
   Launch launch;
-  launch.argv = {VELTRIX_VIRTUAL_KEYBOARD, layout};
+  launch.argv = {VELTRIX_WAYLAND_TOOL, layout};
   launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
                    {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
   launch.captureStderr = true;
   launch.pipeStdin = true;
-  const std::string started = keyboard_.start(launch);
+  const std::string started = tool_.start(launch);
   if (!started.empty()) {
     return started;
   }
   // The first answer says the keyboard has its keymap on the seat.
-  const std::string answer = ask("position", XK_space);
+  const std::string answer = askAboutKey("position", XK_space);
   return answer.rfind("ok", 0) == 0 ? std::string() : answer;
 }
 
-std::string WaylandScreen::ask(const std::string& command, KeySym keysym) {
-  if (!keyboard_.writeStdin(command + ' ' + std::to_string(keysym) + '\n')) {
-    return "the virtual keyboard has ended: " + keyboard_.stderrText();
+std::string WaylandScreen::ask(const std::string& command) {
+  if (!tool_.writeStdin(command + '\n')) {
+    return "the Wayland tool has ended: " + tool_.stderrText();
   }
   const Clock::time_point deadline = Clock::now() + kToolTimeout;
   while (true) {
-    const std::string& text = keyboard_.stderrText();
+    const std::string& text = tool_.stderrText();
     const std::size_t end = text.find('\n', answered_);
     if (end != std::string::npos) {
       const std::string answer = text.substr(answered_, end - answered_);
       answered_ = end + 1;
       return answer;
     }
-    if (Clock::now() >= deadline || keyboard_.waitForExit(Milliseconds(0))) {
-      return "the virtual keyboard did not answer: " + text.substr(answered_);
+    if (Clock::now() >= deadline || tool_.waitForExit(Milliseconds(0))) {
+      return "the Wayland tool did not answer: " + text.substr(answered_);
     }
     std::this_thread::sleep_for(Milliseconds(1));
   }
+}
+
+std::string WaylandScreen::askAboutKey(const std::string& command, KeySym keysym) {
+  return ask(command + ' ' + std::to_string(keysym));
 }
 
 Picture WaylandScreen::capture(int left, int top, int width, int height) {
@@ -228,15 +233,11 @@ Picture WaylandScreen::capture(int left, int top, int width, int height) {
   if (compositor_ == nullptr || right <= left || bottom <= top) {
     return {};
   }
-  std::ostringstream region;
-  region << left << ',' << top << ' ' << right - left << 'x' << bottom - top;
   const std::string file = compositor_->runtimeDir() + "/screen.ppm";
-  Launch launch;
-  launch.argv = {"grim", "-t", "ppm", "-g", region.str(), file};
-  launch.setEnv = {{"WAYLAND_DISPLAY", compositor_->displayName()},
-                   {"XDG_RUNTIME_DIR", compositor_->runtimeDir()}};
-  launch.captureStderr = true;
-  if (!runTool(launch).empty()) {
+  std::ostringstream command;
+  command << "capture " << left << ' ' << top << ' ' << right - left << ' ' << bottom - top << ' '
+          << file;
+  if (ask(command.str()) != "ok") {
     return {};
   }
   std::optional<Picture> picture = readPpm(file, left, top);
@@ -244,14 +245,14 @@ Picture WaylandScreen::capture(int left, int top, int width, int height) {
 }
 
 void WaylandScreen::pressKey(KeySym keysym) {
-  if (ask("down", keysym) == "ok" &&
+  if (askAboutKey("down", keysym) == "ok" &&
       std::find(pressed_.begin(), pressed_.end(), keysym) == pressed_.end()) {
     pressed_.push_back(keysym);
   }
 }
 
 void WaylandScreen::releaseKey(KeySym keysym) {
-  ask("up", keysym);
+  askAboutKey("up", keysym);
   pressed_.erase(std::remove(pressed_.begin(), pressed_.end(), keysym), pressed_.end());
 }
 
@@ -262,7 +263,7 @@ void WaylandScreen::releaseAllKeys() {
 }
 
 std::optional<std::string> WaylandScreen::keyPositionOf(KeySym keysym) {
-  const std::string answer = ask("position", keysym);
+  const std::string answer = askAboutKey("position", keysym);
   if (answer.rfind("ok ", 0) != 0) {
     return std::nullopt;
   }

@@ -1,7 +1,7 @@
 // The end-to-end harness on Wayland: a private headless sway, started by
-// each test as the X tests start their Xvfb, and a Screen over it: the screen
-// read back with grim, and a virtual keyboard of our own
-// (veltrix_virtual_keyboard) typing on the compositor's seat.
+// each test as the X tests start their Xvfb, and a Screen over it through a
+// client of our own (veltrix_wayland_tool) that holds a virtual keyboard on
+// the compositor's seat and copies the screen.
 //
 // sway refuses to run as root, and the tests run as root in CI: it runs in a
 // user namespace of its own, as an ordinary user there, on the software
@@ -63,8 +63,8 @@ class Compositor {
 
 class WaylandScreen : public Screen {
  public:
-  // Starts the virtual keyboard on `compositor` with the XKB layout `layout`.
-  // Empty on success, otherwise what went wrong.
+  // Starts the tool on `compositor`, its keyboard with the XKB layout
+  // `layout`. Empty on success, otherwise what went wrong.
   std::string open(Compositor& compositor, const std::string& layout);
 
   // The picture is anchored at the screen's top-left corner.
@@ -75,13 +75,14 @@ class WaylandScreen : public Screen {
   std::optional<std::string> keyPositionOf(KeySym keysym) override;
 
  private:
-  // Sends one command to the keyboard and returns its answer ("ok …"), or
+  // Sends one command line to the tool and returns its answer ("ok …"), or
   // what went wrong.
-  std::string ask(const std::string& command, KeySym keysym);
+  std::string ask(const std::string& command);
+  std::string askAboutKey(const std::string& command, KeySym keysym);
 
   Compositor* compositor_ = nullptr;
-  ChildProcess keyboard_;
-  std::size_t answered_ = 0;  // the length of the keyboard's stderr already read
+  ChildProcess tool_;
+  std::size_t answered_ = 0;  // the length of the tool's stderr already read
   std::vector<KeySym> pressed_;
 };
 
