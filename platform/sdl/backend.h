@@ -190,9 +190,9 @@ bool trappedXError(char* why, std::size_t size);
 bool onWayland();
 // The compositor's display name as the client library resolves it.
 const char* waylandDisplayName();
-// Called when SDL
-// posts SDL_QUIT: where the compositor's connection is the reason, writes one
-// line on stderr and ends the process with 1; otherwise does nothing.
+// Called when SDL posts SDL_QUIT: where the compositor's connection is the
+// reason, writes one line on stderr and ends the process with 1; otherwise
+// does nothing.
 void checkWaylandConnection();
 
 // Gives the DirectInput stand-in the events it follows: focus changes and
