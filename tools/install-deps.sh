@@ -18,17 +18,20 @@ if (($# > 1)); then
 fi
 
 # Python (its standard library alone) turns the committed icons into the
-# window's icon, compiled into the program.
-packages=(cmake g++ make pkg-config python3 libsdl2-dev libx11-dev libx11-xcb-dev libgl-dev libglu1-mesa-dev
-  libgl1-mesa-dri)
+# window's icon, compiled into the program. The backend asks SDL's Wayland
+# connection for its state, through wayland-client's headers and library.
+packages=(cmake g++ make pkg-config python3 libsdl2-dev libx11-dev libx11-xcb-dev libwayland-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
   # for the end-to-end tests, and XTest, which they drive it with (Xlib comes
   # with the program's packages); setxkbmap for the tests on a French
   # keyboard layout; ImageMagick for the screenshot tool; shellcheck for the
-  # project's scripts.
+  # project's scripts. A headless sway for the tests on Wayland,
+  # wayland-scanner and xkbcommon for the client that types on it and reads
+  # its screen, zenity for SDL's error box there.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base libxtst-dev
-    x11-xkb-utils imagemagick shellcheck)
+    x11-xkb-utils imagemagick shellcheck sway libwayland-bin libxkbcommon-dev zenity)
 fi
 if [[ "${1:-}" == "--package" || "${1:-}" == "--tests" ]]; then
   # CPack's Debian generator computes the dependencies with dpkg-shlibdeps,

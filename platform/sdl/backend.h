@@ -194,6 +194,17 @@ void endDriverStartUp();
 // False where SDL runs on another window system.
 bool xWindowVanished(const PlatformWindow& window);
 
+// The Wayland connection under SDL (wayland_display.cpp).
+//
+// Whether SDL's video runs on Wayland.
+bool onWayland();
+// The compositor's display name as the client library resolves it.
+const char* waylandDisplayName();
+// Called when SDL posts SDL_QUIT: where the compositor's connection is the
+// reason, writes one line on stderr and ends the process with 1; otherwise
+// does nothing.
+void checkWaylandConnection();
+
 // Gives the DirectInput stand-in the events it follows: focus changes and
 // mouse events; it ignores every other (dinput.cpp).
 void feedInput(const SDL_Event& event);

@@ -7,6 +7,7 @@
 // [X] DispatchMessageA to the procedure of the message's window
 // [X] DefWindowProcA: WM_CLOSE destroys the window (WM_DESTROY is sent)
 // [X] a window destroyed by someone else (another X client) gets WM_DESTROY
+// [X] a lost Wayland connection ends the process (wayland_display.cpp)
 // [X] while every window the program showed is hidden or minimized by the
 //     window system, PeekMessageA waits for the window system's next event
 //     instead of returning an empty queue, so that no frame is drawn unseen
@@ -104,8 +105,12 @@ void routeEvent(const SDL_Event& event) {
     destroyWindow(*gone);
   }
   // SDL_QUIT repeats the close request of the last window, which has already
-  // come as its window event. The stand-in follows the focus and buffers the
+  // come as its window event, except where it is SDL's one report of a lost
+  // Wayland connection. The stand-in follows the focus and buffers the
   // mouse; keys it reads from SDL's own state.
+  if (event.type == SDL_QUIT) {
+    checkWaylandConnection();
+  }
   feedInput(event);
 }
 

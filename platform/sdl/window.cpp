@@ -168,14 +168,23 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   cp1252ToUtf8(windowName, window.title, sizeof window.title);
 
   // Not an OpenGL window yet: on X11 the GL visual is fixed when the window
-  // is made, so SetPixelFormat makes it again. A display without GLX still
-  // gets its window here, and fails later at ChoosePixelFormat.
+  // is made, so SetPixelFormat makes it again. An X display without GLX still
+  // gets its window here, and fails later at ChoosePixelFormat. On Wayland
+  // SDL makes every window an EGL window: without a working EGL the window
+  // itself fails.
   sdlbackend::beginXWindowCreation();
   window.sdlWindow = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
                                       window.clientHeight, SDL_WINDOW_HIDDEN);
   if (window.sdlWindow == nullptr) {
     sdlbackend::endXWindowCreation();
-    reportFailure("cannot open a window: %s", SDL_GetError());
+    if (sdlbackend::onWayland()) {
+      reportFailure(
+          "cannot open a window on the Wayland display %s: OpenGL (EGL) is missing "
+          "or does not work (%s)",
+          sdlbackend::waylandDisplayName(), SDL_GetError());
+    } else {
+      reportFailure("cannot open a window: %s", SDL_GetError());
+    }
     window = PlatformWindow{};
     return nullptr;
   }

@@ -160,7 +160,7 @@ class OrbitKeys : public KeyboardProgram {
     Clock::time_point lastExplained = Clock::now();
     std::optional<OrbitFit> unexplained;
     const std::optional<Picture> there = pressUntil(
-        x, arrow,
+        screen(), arrow,
         [&](const Picture& picture) {
           const OrbitFit fit = solved.fit(picture, seen);
           if (fit.good()) {
@@ -194,7 +194,7 @@ class OrbitKeys : public KeyboardProgram {
                                        int fewest, const CubeModel& after) {
     std::optional<Picture> explained;
     const std::optional<Picture> turning = pressUntil(
-        x, key,
+        screen(), key,
         [&](const Picture& picture) {
           if (explained && samePicture(picture, *explained)) {
             return false;
@@ -213,7 +213,7 @@ class OrbitKeys : public KeyboardProgram {
     }
     const OrbitViews turned(after, solved.orbit());
     const Outcome outcome =
-        waitForExpected(x, program, turned.fromSomeSteps(fewest), nullptr, kTurnTimeout);
+        waitForExpected(screen(), program, turned.fromSomeSteps(fewest), nullptr, kTurnTimeout);
     if (!outcome.picture) {
       ADD_FAILURE() << "after " << keyName << ": " << outcome.failure;
       return std::nullopt;
@@ -278,11 +278,11 @@ TEST_F(OrbitKeys, OverTheTopTheSideKeysDoNothingAndHStillTurnsTheTop) {
 
   const KeySym followers[] = {XK_d, XK_r, XK_g, XK_q, XK_c, XK_x, XK_y, XK_z};
   for (const KeySym key : followers) {
-    x.pressKey(key);
+    screen().pressKey(key);
   }
   std::this_thread::sleep_for(Milliseconds(300));
-  const OrbitFit held = solved.fit(capturePuzzle(x), *seen);
-  x.releaseAllKeys();
+  const OrbitFit held = solved.fit(capturePuzzle(screen()), *seen);
+  screen().releaseAllKeys();
   EXPECT_TRUE(held.good()) << "with the top side facing the viewer, D, R, G, Q, C, X, Y and Z "
                               "held together changed the puzzle; the view fits "
                            << held;

@@ -69,12 +69,12 @@ const NamedColour kHiddenColours[] = {{"orange (255, 127, 0)", {255, 127, 0}},
 
 // The whole picture, less the rows and columns that the client area cuts off
 // (under Wine, whose window frame takes its share of the outer size).
-Picture captureClientArea(XConnection& x) {
+Picture captureClientArea(Screen& x) {
   return x.capture(0, 0, kClientWidth, kClientHeight);
 }
 
 TEST_F(StartPicture, EachVisibleSideShowsItsColourAcrossAllNineStickers) {
-  const Picture picture = captureClientArea(x);
+  const Picture picture = captureClientArea(screen());
   ASSERT_FALSE(picture.pixels.empty()) << "the screen could not be read";
   // Each sticker's centre, and four points 0.2 in from its corners: at least
   // two pixels inside its edges on the screen, so a sticker drawn a little
@@ -102,7 +102,7 @@ TEST_F(StartPicture, EachVisibleSideShowsItsColourAcrossAllNineStickers) {
 }
 
 TEST_F(StartPicture, GapsBetweenStickersAreBlack) {
-  const Picture picture = captureClientArea(x);
+  const Picture picture = captureClientArea(screen());
   ASSERT_FALSE(picture.pixels.empty()) << "the screen could not be read";
   // The gaps are one to three pixels wide on the screen. A pixel is tested
   // only where its centre, the point OpenGL samples, lies well inside the gap:
@@ -148,7 +148,7 @@ TEST_F(StartPicture, GapsBetweenStickersAreBlack) {
 }
 
 TEST_F(StartPicture, HiddenSidesColoursAppearNowhere) {
-  const Picture picture = captureClientArea(x);
+  const Picture picture = captureClientArea(screen());
   ASSERT_FALSE(picture.pixels.empty()) << "the screen could not be read";
   for (const NamedColour& hidden : kHiddenColours) {
     int count = 0;
@@ -189,7 +189,7 @@ TEST_F(StartPicture, EverythingOutsideThePuzzlesOutlineIsBlack) {
   ASSERT_GT(top, 50.0);
   ASSERT_LT(bottom, kClientHeight - 50.0);
 
-  const Picture picture = captureClientArea(x);
+  const Picture picture = captureClientArea(screen());
   ASSERT_FALSE(picture.pixels.empty()) << "the screen could not be read";
   int count = 0;
   std::optional<Pixel> first;

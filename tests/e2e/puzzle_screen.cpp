@@ -41,7 +41,7 @@ std::string ending(ChildProcess& program) {
 
 }  // namespace
 
-Picture capturePuzzle(XConnection& x) {
+Picture capturePuzzle(Screen& x) {
   return x.capture(kPuzzleLeft, kPuzzleTop, kPuzzleSize, kPuzzleSize);
 }
 
@@ -49,7 +49,7 @@ bool samePicture(const Picture& a, const Picture& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-std::optional<Picture> waitUntil(XConnection& x, const std::function<bool(const Picture&)>& done,
+std::optional<Picture> waitUntil(Screen& x, const std::function<bool(const Picture&)>& done,
                                  Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
@@ -62,12 +62,12 @@ std::optional<Picture> waitUntil(XConnection& x, const std::function<bool(const 
   return std::nullopt;
 }
 
-std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout) {
+std::optional<Picture> waitForChange(Screen& x, const Picture& before, Milliseconds timeout) {
   return waitUntil(
       x, [&before](const Picture& now) { return !samePicture(now, before); }, timeout);
 }
 
-std::optional<Picture> pressUntil(XConnection& x, KeySym keysym,
+std::optional<Picture> pressUntil(Screen& x, KeySym keysym,
                                   const std::function<bool(const Picture&)>& done,
                                   Milliseconds timeout) {
   x.pressKey(keysym);
@@ -76,7 +76,7 @@ std::optional<Picture> pressUntil(XConnection& x, KeySym keysym,
   return result;
 }
 
-std::optional<Picture> pressUntilChange(XConnection& x, KeySym keysym, const Picture& before,
+std::optional<Picture> pressUntilChange(Screen& x, KeySym keysym, const Picture& before,
                                         Milliseconds timeout) {
   return pressUntil(
       x, keysym, [&before](const Picture& now) { return !samePicture(now, before); }, timeout);
@@ -124,7 +124,7 @@ Expectation viewOf(const CubeModel& model, const Camera& camera) {
           [camera](const Picture& picture) { return atRest(picture, camera); }};
 }
 
-Outcome waitForExpected(XConnection& x, ChildProcess& program, const Expectation& expected,
+Outcome waitForExpected(Screen& x, ChildProcess& program, const Expectation& expected,
                         const Picture* before, Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   std::optional<Picture> last;

@@ -9,7 +9,7 @@
 // it gives up early only on a picture that is plainly final and wrong.
 #pragma once
 
-#include <X11/Xlib.h>
+#include <X11/X.h>
 
 #include <functional>
 #include <optional>
@@ -43,19 +43,19 @@ inline constexpr Milliseconds kTurnTimeout{15000};
 // through a turn never count, however long they stay.
 inline constexpr Milliseconds kWrongRestTime{1500};
 
-Picture capturePuzzle(XConnection& x);
+Picture capturePuzzle(Screen& x);
 bool samePicture(const Picture& a, const Picture& b);
 
 // Polls until `done` holds for the picture; that picture, or nothing at
 // `timeout`.
-std::optional<Picture> waitUntil(XConnection& x, const std::function<bool(const Picture&)>& done,
+std::optional<Picture> waitUntil(Screen& x, const std::function<bool(const Picture&)>& done,
                                  Milliseconds timeout);
 // Polls until the picture differs from `before`; the first differing one.
-std::optional<Picture> waitForChange(XConnection& x, const Picture& before, Milliseconds timeout);
+std::optional<Picture> waitForChange(Screen& x, const Picture& before, Milliseconds timeout);
 
 // Presses `keysym`, keeps it down until `done` holds for the picture, then
 // releases it; the picture for which it held, or nothing at `timeout`.
-std::optional<Picture> pressUntil(XConnection& x, KeySym keysym,
+std::optional<Picture> pressUntil(Screen& x, KeySym keysym,
                                   const std::function<bool(const Picture&)>& done,
                                   Milliseconds timeout);
 
@@ -63,7 +63,7 @@ std::optional<Picture> pressUntil(XConnection& x, KeySym keysym,
 // rest, a turn key pressed so starts exactly one turn however slow the
 // machine is: the turn locks the keyboard for ten more frames after its first
 // moved frame. The first differing picture, or nothing at `timeout`.
-std::optional<Picture> pressUntilChange(XConnection& x, KeySym keysym, const Picture& before,
+std::optional<Picture> pressUntilChange(Screen& x, KeySym keysym, const Picture& before,
                                         Milliseconds timeout);
 
 // The colour that each sticker facing `camera` shows at all its sample points,
@@ -101,7 +101,7 @@ struct Outcome {
 // when `timeout` passes, or when the picture rests in a wrong state for
 // kWrongRestTime (a picture identical to `before`, when given, is not wrong:
 // the program has not begun yet).
-Outcome waitForExpected(XConnection& x, ChildProcess& program, const Expectation& expected,
+Outcome waitForExpected(Screen& x, ChildProcess& program, const Expectation& expected,
                         const Picture* before, Milliseconds timeout);
 
 // The lines, one per line, for a failure message.

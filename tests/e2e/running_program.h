@@ -1,6 +1,6 @@
 // The fixture of the tests that need the program up and drawing: a private
-// Xvfb with GLX, the program started on it, its main window found, mapped and
-// showing a first frame.
+// Xvfb with GLX, or a private headless sway, the program started on it, its
+// main window found, shown and showing a first frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/start_view.h"
+#include "tests/e2e/wayland_session.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/case_name.h"
 
@@ -23,6 +24,10 @@ inline constexpr const char* kProgram = VELTRIX_PROGRAM;
 // Libraries loaded into the program before its own (LD_PRELOAD); empty
 // except under the sanitizers (tests/e2e/CMakeLists.txt says why).
 inline constexpr const char* kProgramPreload = VELTRIX_PROGRAM_PRELOAD;
+// The same on Wayland, and the LeakSanitizer options of the program there;
+// empty except under the sanitizers.
+inline constexpr const char* kProgramPreloadOnWayland = VELTRIX_PROGRAM_PRELOAD_ON_WAYLAND;
+inline constexpr const char* kProgramLeaksOnWayland = VELTRIX_PROGRAM_LEAKS_ON_WAYLAND;
 inline constexpr const char* kMainWindowTitle = "Veltrix ou cube hongrois";
 inline constexpr Rgb kBlack{0, 0, 0};
 
@@ -81,6 +86,19 @@ inline std::vector<std::string> programCommand() {
   return words;
 }
 
+// Whether the tests run the program on Wayland, on a private headless sway of
+// each test's own, rather than on X: VELTRIX_E2E_SESSION=wayland
+// (tests/e2e/CMakeLists.txt registers the tests for both).
+inline bool testingOnWayland() {
+  const char* session = std::getenv("VELTRIX_E2E_SESSION");
+  return session != nullptr && std::string(session) == "wayland";
+}
+
+// sway's criteria for the program's main window: the program's app id and the
+// window's title, each a regular expression matched in full.
+inline constexpr const char* kMainWindowOnWayland =
+    "[app_id=\"^veltrix$\" title=\"^Veltrix ou cube hongrois$\"]";
+
 // How the program is started on `displayName`: the desktop session's choices
 // of video driver must not steer SDL away from that X server.
 inline Launch programOn(const std::string& displayName) {
@@ -91,6 +109,22 @@ inline Launch programOn(const std::string& displayName) {
   launch.captureStderr = true;
   if (*kProgramPreload != '\0') {
     launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreload);
+  }
+  return launch;
+}
+
+// How the program is started on `compositor`: without DISPLAY, so that it
+// runs on Wayland natively.
+inline Launch programOnCompositor(const Compositor& compositor) {
+  Launch launch;
+  launch.argv = {kProgram};
+  launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
+                   {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
+  launch.unsetEnv = {"DISPLAY", "SDL_VIDEODRIVER"};
+  launch.captureStderr = true;
+  if (*kProgramPreloadOnWayland != '\0') {
+    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreloadOnWayland);
+    launch.setEnv.emplace_back("LSAN_OPTIONS", kProgramLeaksOnWayland);
   }
   return launch;
 }
@@ -112,8 +146,52 @@ inline std::string describe(ChildProcess& program) {
 class RunningProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (testingOnWayland()) {
+      setUpOnWayland();
+    } else {
+      setUpOnX();
+    }
+    if (HasFatalFailure()) {
+      return;
+    }
+    // The middle of the front side is red once a frame has been drawn; the
+    // clear colour and an undrawn window are black.
+    const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
+    const Rgb seen = screen().waitForPixelOtherThan(frontCentre, kBlack, startTimeout());
+    ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
+                            << describe(program);
+  }
+
+  // The XKB layout of the keyboard, set before the program starts.
+  virtual const char* keyboardLayout() const { return "us"; }
+
+  // The screen and the keyboard of the window system the program runs on.
+  Screen& screen() { return testingOnWayland() ? static_cast<Screen&>(wayland) : x; }
+
+  // Asks the main window to close, as its user does through the window
+  // system: a window manager's WM_DELETE_WINDOW on X, the compositor's close
+  // request on Wayland.
+  void closeMainWindow() {
+    if (testingOnWayland()) {
+      EXPECT_EQ(compositor.command(std::string(kMainWindowOnWayland) + " kill"), "");
+    } else {
+      x.sendDeleteWindow(window);
+    }
+  }
+
+  // Destroyed in reverse order: the program first, then the connections,
+  // then the server.
+  XServer server;
+  XConnection x;
+  Window window = None;
+  Compositor compositor;
+  WaylandScreen wayland;
+  ChildProcess program;
+
+ private:
+  void setUpOnX() {
     ASSERT_EQ(server.start(true), "");
-    prepareServer();
+    setLayoutOnX();
     if (HasFatalFailure()) {
       return;
     }
@@ -129,36 +207,47 @@ class RunningProgram : public ::testing::Test {
     const std::optional<WindowGeometry> client = x.clientArea(window);
     ASSERT_TRUE(client) << "the window vanished; the program " << describe(program);
     x.setClientArea(*client);
-
-    // The middle of the front side is red once a frame has been drawn; the
-    // clear colour and an undrawn window are black.
-    const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
-    const Rgb seen = x.waitForPixelOtherThan(frontCentre, kBlack, startTimeout());
-    ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
-                            << describe(program);
   }
 
-  // What a test needs of the server before anything connects to it (a
-  // keyboard layout); nothing by default.
-  virtual void prepareServer() {}
+  void setLayoutOnX() {
+    if (std::string(keyboardLayout()) == "us") {
+      return;
+    }
+    ChildProcess setxkbmap;
+    Launch launch;
+    launch.argv = {"setxkbmap", "-display", server.displayName(), keyboardLayout()};
+    launch.captureStderr = true;
+    ASSERT_EQ(setxkbmap.start(launch), "");
+    const std::optional<ExitStatus> ended = setxkbmap.waitForExit(kStartTimeout);
+    ASSERT_TRUE(ended) << "setxkbmap " << describe(setxkbmap);
+    ASSERT_FALSE(ended->signalled || ended->value != 0) << "setxkbmap " << describe(setxkbmap);
+  }
 
-  // Destroyed in reverse order: the program first, then the connection, then
-  // the server.
-  XServer server;
-  XConnection x;
-  ChildProcess program;
-  Window window = None;
+  void setUpOnWayland() {
+    ASSERT_EQ(compositor.start(kStartTimeout), "");
+    ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
+    ASSERT_EQ(program.start(programOnCompositor(compositor)), "");
+    ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, kStartTimeout))
+        << "no window of the program was shown; the program " << describe(program);
+    // Until sway shows the window, the screen shows its background, which is
+    // not black either.
+    const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
+    const Rgb seen =
+        wayland.waitForPixelOtherThan(frontCentre, kCompositorBackground, kStartTimeout);
+    ASSERT_NE(seen, kCompositorBackground)
+        << "the window was never seen; the program " << describe(program);
+  }
 };
 
 // The program up and drawing, with the keyboard focus on its window, as a
-// window manager gives it to a window it has just shown: then no pointer
-// movement (the keypad's mouse keys among the keys pressed) can take the keys
-// elsewhere.
+// window manager gives it to a window it has just shown (and as sway does):
+// then no pointer movement (the keypad's mouse keys among the keys pressed)
+// can take the keys elsewhere.
 class KeyboardProgram : public RunningProgram {
  protected:
   void SetUp() override {
     RunningProgram::SetUp();
-    if (HasFatalFailure()) {
+    if (HasFatalFailure() || testingOnWayland()) {
       return;
     }
     ASSERT_EQ(x.checkXTest(), "");

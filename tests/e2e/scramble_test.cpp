@@ -32,8 +32,8 @@ class SpaceBar : public KeyboardProgram {
   // scramble is instant, so that picture shows a whole one; frames that saw
   // the key before its release may show others after it.
   std::optional<Picture> scramble() {
-    const Picture before = capturePuzzle(x);
-    std::optional<Picture> after = pressUntilChange(x, XK_space, before, kTurnTimeout);
+    const Picture before = capturePuzzle(screen());
+    std::optional<Picture> after = pressUntilChange(screen(), XK_space, before, kTurnTimeout);
     if (!after) {
       ADD_FAILURE() << "pressing the space bar changed nothing; the program " << describe(program);
     }
@@ -86,11 +86,12 @@ TEST_F(SpaceBar, TurnAfterAScrambleMovesTheStickersItShowed) {
   // all, and nothing comes after it: the picture at rest at its end is the
   // state that the turn checked here starts from.
   const std::optional<Picture> turning = pressUntil(
-      x, XK_h, [](const Picture& picture) { return !atRest(picture, kStartCamera); }, kTurnTimeout);
+      screen(), XK_h, [](const Picture& picture) { return !atRest(picture, kStartCamera); },
+      kTurnTimeout);
   ASSERT_TRUE(turning) << "pressing H after the scramble started no turn; the program "
                        << describe(program);
   const std::optional<Picture> scrambled = waitUntil(
-      x, [](const Picture& picture) { return atRest(picture, kStartCamera); }, kTurnTimeout);
+      screen(), [](const Picture& picture) { return atRest(picture, kStartCamera); }, kTurnTimeout);
   ASSERT_TRUE(scrambled) << "the top turn after the scramble did not come to rest; the program "
                          << describe(program);
 
@@ -104,10 +105,10 @@ TEST_F(SpaceBar, TurnAfterAScrambleMovesTheStickersItShowed) {
     model.paint(sticker, *colour);
   }
   model.turn(Turn::Top);
-  ASSERT_TRUE(pressUntilChange(x, XK_h, *scrambled, kTurnTimeout))
+  ASSERT_TRUE(pressUntilChange(screen(), XK_h, *scrambled, kTurnTimeout))
       << "pressing H once more changed nothing; the program " << describe(program);
   const Outcome turned =
-      waitForExpected(x, program, viewOf(model, kStartCamera), &*scrambled, kTurnTimeout);
+      waitForExpected(screen(), program, viewOf(model, kStartCamera), &*scrambled, kTurnTimeout);
   EXPECT_TRUE(turned.picture) << "the scrambled picture turned by a top turn did not show: "
                               << turned.failure;
 }

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -21,9 +20,6 @@
 #include "tests/e2e/cube_model.h"
 #include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/running_program.h"
-
-// After GoogleTest, whose names Xlib's macros None and Bool would replace.
-#include <X11/XKBlib.h>
 
 namespace e2e {
 namespace {
@@ -53,7 +49,7 @@ const TurnKey kTopKey = kStartBindings[0];
 
 // One press of `key` from the picture `before`, at rest, and the picture of
 // `after` that the turn leaves; nothing after a failure, which it reports.
-std::optional<Picture> turnOnce(XConnection& x, ChildProcess& program, const TurnKey& key,
+std::optional<Picture> turnOnce(Screen& x, ChildProcess& program, const TurnKey& key,
                                 const Picture& before, const CubeModel& after) {
   if (!pressUntilChange(x, key.keysym, before, kTurnTimeout)) {
     ADD_FAILURE() << "pressing " << key << " changed nothing on the screen; the program "
@@ -73,7 +69,7 @@ TEST_P(TurnKeyFromStart, OnePressTurnsItsSlabOnceInItsSense) {
   const TurnKey& key = GetParam();
   CubeModel model;
   model.turn(key.turn);
-  EXPECT_TRUE(turnOnce(x, program, key, capturePuzzle(x), model));
+  EXPECT_TRUE(turnOnce(screen(), program, key, capturePuzzle(screen()), model));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKey, TurnKeyFromStart, ::testing::ValuesIn(kStartBindings),
@@ -122,8 +118,8 @@ constexpr Milliseconds kNoFurtherTurnWatch{1000};
 // way, the puzzle comes to rest at `from` or `from + 1` (a turn may have
 // begun in a frame that still saw the key) and goes no further. The number of
 // top turns (mod 4) it rests at; nothing after a failure, which it reports.
-std::optional<int> expectTurnsStop(XConnection& x, ChildProcess& program, const TopTurns& tops,
-                                   int from, const char* event) {
+std::optional<int> expectTurnsStop(Screen& x, ChildProcess& program, const TopTurns& tops, int from,
+                                   const char* event) {
   const auto allowed = [from](int k) { return k == from % 4 || k == (from + 1) % 4; };
   const Clock::time_point end = Clock::now() + kNoFurtherTurnWatch;
   while (Clock::now() < end) {
@@ -161,12 +157,12 @@ TEST_F(TurnKeys, TenTurnsInARowEachMoveTheCubiesWhereTheEarlierOnesLeftThem) {
                               kStartBindings[5], kStartBindings[3], kStartBindings[7],
                               kStartBindings[9]};
   CubeModel model;
-  Picture before = capturePuzzle(x);
+  Picture before = capturePuzzle(screen());
   int done = 0;
   for (const TurnKey& key : sequence) {
     SCOPED_TRACE(::testing::Message() << "turn " << done + 1 << ", " << key);
     model.turn(key.turn);
-    const std::optional<Picture> after = turnOnce(x, program, key, before, model);
+    const std::optional<Picture> after = turnOnce(screen(), program, key, before, model);
     ASSERT_TRUE(after);
     before = *after;
     ++done;
@@ -178,12 +174,13 @@ TEST_F(TurnKeys, TenTurnsInARowEachMoveTheCubiesWhereTheEarlierOnesLeftThem) {
 // turn under way ends, and no other starts.
 TEST_F(TurnKeys, HeldKeyRepeatsItsTurnUntilReleased) {
   const TopTurns tops;
-  x.pressKey(XK_h);
-  const Outcome two = waitForExpected(x, program, tops.passingThrough(2), nullptr, kTurnTimeout);
-  x.releaseKey(XK_h);
+  screen().pressKey(XK_h);
+  const Outcome two =
+      waitForExpected(screen(), program, tops.passingThrough(2), nullptr, kTurnTimeout);
+  screen().releaseKey(XK_h);
   ASSERT_TRUE(two.picture) << "with H held, the puzzle did not come to two top turns: "
                            << two.failure;
-  expectTurnsStop(x, program, tops, 2, "after H was released");
+  expectTurnsStop(screen(), program, tops, 2, "after H was released");
 }
 
 // A window whose keyboard focus is taken by another X client, as a window
@@ -222,57 +219,28 @@ TEST_F(TurnKeys, HeldKeyStopsTurningWhenTheWindowLosesTheFocusAndNoKeyStaysDown)
   EXPECT_TRUE(turnOnce(x, program, kTopKey, rested, model)) << "one press of H with the focus back";
 }
 
-// The program's Xvfb with the French AZERTY layout, set before the program
-// starts: the key at the Q position carries A, the one at the A position Q.
+// The French AZERTY layout, set before the program starts: the key at the Q
+// position carries A, the one at the A position Q.
 class FrenchLayout : public KeyboardProgram {
  protected:
-  void prepareServer() override {
-    ChildProcess setxkbmap;
-    Launch launch;
-    launch.argv = {"setxkbmap", "-display", server.displayName(), "fr"};
-    launch.captureStderr = true;
-    ASSERT_EQ(setxkbmap.start(launch), "");
-    const std::optional<ExitStatus> ended = setxkbmap.waitForExit(kStartTimeout);
-    ASSERT_TRUE(ended) << "setxkbmap " << describe(setxkbmap);
-    ASSERT_FALSE(ended->signalled || ended->value != 0) << "setxkbmap " << describe(setxkbmap);
-  }
-
-  // The keycode of the key at the position that XKB names `name` ("AD01" is
-  // the Q position, the first letter of the upper row; "AC01" the A position).
-  std::optional<KeyCode> keycodeAt(const char* name) {
-    std::optional<KeyCode> found;
-    XkbDescPtr keyboard = XkbGetMap(x.display(), 0, XkbUseCoreKbd);
-    if (keyboard == nullptr) {
-      return found;
-    }
-    if (XkbGetNames(x.display(), XkbKeyNamesMask, keyboard) == Success) {
-      for (int keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
-        if (std::strncmp(keyboard->names->keys[keycode].name, name, XkbKeyNameLength) == 0) {
-          found = static_cast<KeyCode>(keycode);
-        }
-      }
-    }
-    XkbFreeKeyboard(keyboard, 0, True);
-    return found;
-  }
+  const char* keyboardLayout() const override { return "fr"; }
 };
 
 TEST_F(FrenchLayout, TheKeyCarryingAAtTheQPositionTurnsTheFacingLayerAndTheOneCarryingQNothing) {
-  const std::optional<KeyCode> qPosition = keycodeAt("AD01");
-  const std::optional<KeyCode> aPosition = keycodeAt("AC01");
-  ASSERT_TRUE(qPosition && aPosition) << "the keymap names no AD01 or AC01 key";
-  ASSERT_EQ(x.keycodeOf(XK_a), qPosition) << "the French layout did not take effect";
-  ASSERT_EQ(x.keycodeOf(XK_q), aPosition) << "the French layout did not take effect";
+  // "AD01" is the Q position, the first letter of the upper row; "AC01" the
+  // A position.
+  ASSERT_EQ(screen().keyPositionOf(XK_a), "AD01") << "the French layout did not take effect";
+  ASSERT_EQ(screen().keyPositionOf(XK_q), "AC01") << "the French layout did not take effect";
 
-  const Picture before = capturePuzzle(x);
-  x.pressKey(XK_q);
-  EXPECT_FALSE(waitForChange(x, before, Milliseconds(500)))
+  const Picture before = capturePuzzle(screen());
+  screen().pressKey(XK_q);
+  EXPECT_FALSE(waitForChange(screen(), before, Milliseconds(500)))
       << "the key that carries Q, at the A position, changed the picture";
-  x.releaseKey(XK_q);
+  screen().releaseKey(XK_q);
 
   CubeModel model;
   model.turn(Turn::Front);
-  EXPECT_TRUE(turnOnce(x, program, {"A on AZERTY", XK_a, Turn::Front}, before, model));
+  EXPECT_TRUE(turnOnce(screen(), program, {"A on AZERTY", XK_a, Turn::Front}, before, model));
 }
 
 }  // namespace

@@ -134,10 +134,10 @@ TEST_F(MainWindow, CarriesTheApplicationIconFrom16To64Pixels) {
 }
 
 TEST_F(MainWindow, DeleteWindowRequestEndsTheProgramWithStatusZero) {
-  x.sendDeleteWindow(window);
+  closeMainWindow();
   const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
-                     << " ms after WM_DELETE_WINDOW";
+                     << " ms after the close request";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
 }

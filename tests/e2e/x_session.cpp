@@ -1,11 +1,13 @@
 #include "tests/e2e/x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +130,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
 // ChildProcess
 
 ChildProcess::~ChildProcess() {
+  if (stdinFd_ >= 0) {
+    close(stdinFd_);
+  }
   stop();
   if (stderrFd_ >= 0) {
     close(stderrFd_);
@@ -146,6 +151,12 @@ std::string ChildProcess::start(const Launch& launch) {
   if (launch.captureStderr && pipe2(errorPipe, O_CLOEXEC) != 0) {
     return std::string("pipe: ") + std::strerror(errno);
   }
+  // A socket rather than a pipe, so that a write to a child that has ended
+  // fails instead of raising SIGPIPE in the tests.
+  int inputPipe[2] = {-1, -1};
+  if (launch.pipeStdin && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputPipe) != 0) {
+    return std::string("socketpair: ") + std::strerror(errno);
+  }
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
 
   pid_ = fork();
@@ -159,6 +170,9 @@ std::string ChildProcess::start(const Launch& launch) {
       signal(number, SIG_DFL);
     }
     dup2(launch.captureStderr ? errorPipe[1] : devNull, STDERR_FILENO);
+    if (launch.pipeStdin) {
+      dup2(inputPipe[0], STDIN_FILENO);
+    }
     if (launch.inheritedFd >= 0) {
       fcntl(launch.inheritedFd, F_SETFD, 0);
     }
@@ -169,6 +183,10 @@ std::string ChildProcess::start(const Launch& launch) {
     _exit(127);
   }
   close(devNull);
+  if (launch.pipeStdin) {
+    close(inputPipe[0]);
+    stdinFd_ = inputPipe[1];
+  }
   if (launch.captureStderr) {
     close(errorPipe[1]);
     stderrFd_ = errorPipe[0];
@@ -222,6 +240,18 @@ bool ChildProcess::waitForStderr(const std::string& text, Milliseconds timeout) 
     restBeforeNextPoll();
   }
   return true;
+}
+
+bool ChildProcess::writeStdin(const std::string& text) {
+  std::size_t written = 0;
+  while (stdinFd_ >= 0 && written < text.size()) {
+    const ssize_t got = send(stdinFd_, text.data() + written, text.size() - written, MSG_NOSIGNAL);
+    if (got <= 0) {
+      return false;
+    }
+    written += static_cast<std::size_t>(got);
+  }
+  return stdinFd_ >= 0;
 }
 
 void ChildProcess::sendSignal(int number) {
@@ -291,23 +321,6 @@ void XServer::kill() {
 
 // ----------------------------------------------------------------------------
 // Colours and pictures
-
-std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
-  return out << '(' << colour.red << ", " << colour.green << ", " << colour.blue << ')';
-}
-
-bool near(const Rgb& found, const Rgb& wanted, int tolerance) {
-  return std::abs(found.red - wanted.red) <= tolerance &&
-         std::abs(found.green - wanted.green) <= tolerance &&
-         std::abs(found.blue - wanted.blue) <= tolerance;
-}
-
-Rgb Picture::at(const Pixel& pixel) const {
-  const int column = pixel.x - left;
-  const int row = pixel.y - top;
-  return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                static_cast<std::size_t>(column)];
-}
 
 // ----------------------------------------------------------------------------
 // XConnection
@@ -493,11 +506,6 @@ Picture XConnection::capture(int left, int top, int width, int height) {
   return picture;
 }
 
-Rgb XConnection::pixel(const Pixel& where) {
-  const Picture picture = capture(where.x, where.y, 1, 1);
-  return picture.pixels.empty() ? Rgb{-1, -1, -1} : picture.pixels.front();
-}
-
 std::vector<Rgb> XConnection::pixels(const std::vector<Pixel>& where) {
   std::vector<Rgb> result;
   if (where.empty()) {
@@ -531,18 +539,6 @@ std::vector<Rgb> XConnection::pixels(const std::vector<Pixel>& where) {
     XDestroyImage(image);
   }
   return result;
-}
-
-Rgb XConnection::waitForPixelOtherThan(const Pixel& where, const Rgb& colour,
-                                       Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (true) {
-    const Rgb now = pixel(where);
-    if (now != colour || Clock::now() >= deadline) {
-      return now;
-    }
-    restBeforeNextPoll();
-  }
 }
 
 void XConnection::sendDeleteWindow(Window window) {
@@ -599,6 +595,21 @@ std::optional<KeyCode> XConnection::keycodeOf(KeySym keysym) {
     return std::nullopt;
   }
   return keycode;
+}
+
+std::optional<std::string> XConnection::keyPositionOf(KeySym keysym) {
+  const std::optional<KeyCode> keycode = keycodeOf(keysym);
+  std::optional<std::string> name;
+  XkbDescPtr keyboard = keycode ? XkbGetMap(display_, 0, XkbUseCoreKbd) : nullptr;
+  if (keyboard == nullptr) {
+    return name;
+  }
+  if (XkbGetNames(display_, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr) {
+    const char* key = keyboard->names->keys[*keycode].name;
+    name = std::string(key, strnlen(key, XkbKeyNameLength));
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+  return name;
 }
 
 void XConnection::pressKeycode(KeyCode keycode) {

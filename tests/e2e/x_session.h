@@ -20,11 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/screen.h"
 #include "tests/e2e/start_view.h"
 
 namespace e2e {
-
-using Milliseconds = std::chrono::milliseconds;
 
 // How a child process ended.
 struct ExitStatus {
@@ -39,6 +38,7 @@ struct Launch {
   std::vector<std::string> unsetEnv;
   int inheritedFd = -1;        // one descriptor left open in the child (Xvfb's -displayfd)
   bool captureStderr = false;  // otherwise the child's stderr is /dev/null
+  bool pipeStdin = false;      // otherwise the child's stdin is this process's
 };
 
 class ChildProcess {
@@ -65,6 +65,10 @@ class ChildProcess {
   // Whether stderr comes to contain `text` within `timeout`.
   bool waitForStderr(const std::string& text, Milliseconds timeout);
 
+  // Writes `text` on the child's stdin (Launch::pipeStdin); false when the
+  // child no longer reads it.
+  bool writeStdin(const std::string& text);
+
   // Sends `signal` to the child, if it is still running; reaps nothing.
   void sendSignal(int signal);
 
@@ -77,6 +81,7 @@ class ChildProcess {
 
   pid_t pid_ = -1;
   int stderrFd_ = -1;
+  int stdinFd_ = -1;
   std::optional<ExitStatus> exitStatus_;
   long peakMemoryKb_ = 0;
   std::string stderr_;
@@ -101,32 +106,6 @@ class XServer {
   std::string displayName_;
 };
 
-struct Rgb {
-  int red;
-  int green;
-  int blue;
-  bool operator==(const Rgb& other) const {
-    return red == other.red && green == other.green && blue == other.blue;
-  }
-  bool operator!=(const Rgb& other) const { return !(*this == other); }
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& colour);
-
-// Whether every channel of `found` is within `tolerance` of `wanted`.
-bool near(const Rgb& found, const Rgb& wanted, int tolerance);
-
-// A rectangle of the screen as read back from the server, in 8-bit channels.
-struct Picture {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<Rgb> pixels;  // row by row from the top-left corner
-
-  // `pixel` is in root-window coordinates and must lie inside the rectangle.
-  Rgb at(const Pixel& pixel) const;
-};
-
 struct WindowGeometry {
   // Position of the top-left corner of the window's inside (its client
   // area), in root coordinates.
@@ -137,10 +116,10 @@ struct WindowGeometry {
   bool viewable;  // mapped, and so are all its ancestors
 };
 
-class XConnection {
+class XConnection : public Screen {
  public:
   XConnection() = default;
-  ~XConnection();
+  ~XConnection() override;
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;
 
@@ -180,15 +159,11 @@ class XConnection {
   // are root-window coordinates and nothing is cut off.
   void setClientArea(const WindowGeometry& client);
 
-  // The screen's contents in a rectangle of picture coordinates, less what
-  // lies outside the client area (the picture's rectangle says what was read).
-  Picture capture(int left, int top, int width, int height);
-  Rgb pixel(const Pixel& pixel);
-  // The colours at `where`, read in one request over their bounding rectangle:
-  // quick enough to poll a frame's worth of points many times per frame.
-  std::vector<Rgb> pixels(const std::vector<Pixel>& where);
-  // Polls `pixel` until it differs from `colour`; the last colour read.
-  Rgb waitForPixelOtherThan(const Pixel& pixel, const Rgb& colour, Milliseconds timeout);
+  // The screen's contents (see Screen), read from the root window.
+  Picture capture(int left, int top, int width, int height) override;
+  // In one request over the points' bounding rectangle: quick enough to poll
+  // a frame's worth of points many times per frame.
+  std::vector<Rgb> pixels(const std::vector<Pixel>& where) override;
 
   // A WM_PROTOCOLS client message carrying WM_DELETE_WINDOW: a window
   // manager's request that the window close itself, which it may honour or not
@@ -218,15 +193,17 @@ class XConnection {
   // Xvfb's default US layout, XK_h is the H key). Keysyms that no key carries
   // are an error of the test, reported by `keycodeOf`.
   std::optional<KeyCode> keycodeOf(KeySym keysym);
-  void pressKey(KeySym keysym);
-  void releaseKey(KeySym keysym);
+  void pressKey(KeySym keysym) override;
+  void releaseKey(KeySym keysym) override;
   // Presses `keysym`, keeps it down for `duration`, releases it: a key press
   // as long as the hand makes it, not a wait for the program.
   void holdKey(KeySym keysym, Milliseconds duration);
   void pressKeycode(KeyCode keycode);
   void releaseKeycode(KeyCode keycode);
   bool isPressed(KeyCode keycode) const { return pressed_[keycode]; }
-  void releaseAllKeys();
+  void releaseAllKeys() override;
+  // From the server's XKB key names.
+  std::optional<std::string> keyPositionOf(KeySym keysym) override;
   // Every keycode of the server (8-255) that carries at least one keysym.
   std::vector<KeyCode> mappedKeycodes();
   // Empty when the server offers XTEST, otherwise what is missing.

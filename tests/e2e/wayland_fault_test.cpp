@@ -1,0 +1,155 @@
+// The program on native Wayland when the world under it fails: its
+// compositor gone, no working OpenGL (EGL), and an EGL that refuses it a
+// context, with and without zenity, through which SDL shows the error box
+// there. Each test starts its own headless sway, whatever session the other
+// tests run on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/running_program.h"
+
+namespace e2e {
+namespace {
+
+const std::string kErrorCaption = "Erreur.";
+// sway's criteria for the error box, whose title is the caption.
+const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
+
+std::size_t linesStartingWith(const std::string& text, const std::string& start) {
+  std::size_t count = 0;
+  for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
+    count += text.compare(line, start.size(), start) == 0 ? 1 : 0;
+    if (text.find('\n', line) == std::string::npos) {
+      break;
+    }
+  }
+  return count;
+}
+
+// A private compositor and the program on it, with `changes` to its
+// environment.
+class OwnCompositor {
+ protected:
+  void startProgram(const Launch& changes = {}) {
+    ASSERT_EQ(compositor.start(kStartTimeout), "");
+    Launch launch = programOnCompositor(compositor);
+    launch.setEnv.insert(launch.setEnv.end(), changes.setEnv.begin(), changes.setEnv.end());
+    ASSERT_EQ(program.start(launch), "");
+  }
+
+  Compositor compositor;
+  ChildProcess program;
+};
+
+// ---------------------------------------------------------------------------
+// The compositor lost
+
+class WaylandCompositorLost : public ::testing::Test, protected OwnCompositor {};
+
+TEST_F(WaylandCompositorLost, ProgramEndsAtOnceWithStatusOneAndOneLine) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, kStartTimeout))
+      << "no window of the program was shown; the program " << describe(program);
+  compositor.kill();
+
+  // A program that spins on the dead connection never ends.
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program) << " " << kExitTimeout.count()
+                     << " ms after losing its compositor";
+  EXPECT_FALSE(ended->signalled) << *ended;
+  EXPECT_EQ(ended->value, 1) << *ended;
+  const std::string& text = program.stderrText();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr: \"" << text << '"';
+  EXPECT_EQ(text.rfind("veltrix: lost the connection to the Wayland compositor " +
+                           compositor.displayName() + " (",
+                       0),
+            0U)
+      << "stderr: \"" << text << '"';
+}
+
+// ---------------------------------------------------------------------------
+// No working EGL: on Wayland every SDL window is an EGL window, so the
+// window itself cannot be made.
+
+struct MissingEgl {
+  const char* name;
+  const char* variable;
+  const char* value;
+};
+const MissingEgl kMissingEgl[] = {
+    {"NoEglVendor", "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent"},
+    {"NoMesaDriver", "LIBGL_DRIVERS_PATH", "/nonexistent"},
+};
+
+class WaylandWithoutEgl : public ::testing::TestWithParam<MissingEgl>, protected OwnCompositor {};
+
+TEST_P(WaylandWithoutEgl, ProgramEndsWithStatusOneAndALineNamingTheDisplayAndOpenGl) {
+  Launch changes;
+  changes.setEnv = {{GetParam().variable, GetParam().value}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(changes));
+
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program);
+  EXPECT_FALSE(ended->signalled) << *ended;
+  EXPECT_EQ(ended->value, 1) << *ended;
+  // Mesa may warn on stderr too; the program's own word is one line.
+  const std::string& text = program.stderrText();
+  EXPECT_EQ(linesStartingWith(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
+  EXPECT_NE(text.find("veltrix: cannot open a window on the Wayland display " +
+                      compositor.displayName() + ": OpenGL (EGL) is missing"),
+            std::string::npos)
+      << "stderr: \"" << text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, WaylandWithoutEgl, ::testing::ValuesIn(kMissingEgl), CaseName());
+
+// ---------------------------------------------------------------------------
+// An EGL that refuses the context: the window is made, the context is not,
+// and the error box follows. Mesa that offers at most OpenGL 1.0 cannot make
+// the context SDL asks for.
+
+struct BoxTool {
+  const char* name;
+  bool zenity;  // on the program's PATH; otherwise SDL has no way to show a box
+};
+
+class WaylandContextRefusal : public ::testing::TestWithParam<BoxTool>, protected OwnCompositor {};
+
+TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) {
+  Launch changes;
+  changes.setEnv = {{"MESA_GL_VERSION_OVERRIDE", "1.0"}};
+  if (!GetParam().zenity) {
+    changes.setEnv.emplace_back("PATH", "/nonexistent");
+  }
+  ASSERT_NO_FATAL_FAILURE(startProgram(changes));
+
+  EXPECT_TRUE(program.waitForStderr(
+      kErrorCaption + ": Impossible de cr\u00e9er le rendering context\n", kStartTimeout))
+      << "the program " << describe(program);
+  if (GetParam().zenity) {
+    ASSERT_TRUE(compositor.waitForWindow(kErrorBoxOnWayland, kStartTimeout))
+        << "no error box was shown; the program " << describe(program);
+    // The box comes before the main window would be shown, and holds the
+    // program until it is dismissed.
+    EXPECT_FALSE(compositor.hasWindow(kMainWindowOnWayland))
+        << "the main window is shown behind the box";
+    EXPECT_FALSE(program.waitForExit(Milliseconds(0))) << "the program " << describe(program);
+    EXPECT_EQ(compositor.command(kErrorBoxOnWayland + " kill"), "");
+  }
+
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program);
+  EXPECT_FALSE(ended->signalled) << *ended;
+  EXPECT_EQ(ended->value, 255) << *ended;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, WaylandContextRefusal,
+                         ::testing::Values(BoxTool{"WithZenity", true},
+                                           BoxTool{"WithoutZenity", false}),
+                         CaseName());
+
+}  // namespace
+}  // namespace e2e
