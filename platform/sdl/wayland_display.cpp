@@ -26,24 +26,22 @@ namespace {
 // As on X11, a lost connection ends the process with 1.
 constexpr int connectionLostStatus = 1;
 
-// SDL's connection, looked up through the first window; null before, and on
-// other window systems.
+// SDL's connection, looked up through the program's window once it has one;
+// null before, and on other window systems.
 wl_display* connection = nullptr;
 bool lookedUp = false;
 
 void lookUpConnection() {
-  for (std::size_t i = 0; !lookedUp && i < state.windowCount; ++i) {
-    SDL_Window* window = state.windows[i].sdlWindow;
-    if (window == nullptr) {
-      continue;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
-      connection = info.info.wl.display;
-    }
-    lookedUp = true;
+  SDL_Window* window = state.window.sdlWindow;
+  if (lookedUp || window == nullptr) {
+    return;
   }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+    connection = info.info.wl.display;
+  }
+  lookedUp = true;
 }
 
 }  // namespace
