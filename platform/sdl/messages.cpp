@@ -8,7 +8,7 @@
 // [X] DefWindowProcA: WM_CLOSE destroys the window (WM_DESTROY is sent)
 // [X] a window destroyed by someone else (another X client) gets WM_DESTROY
 // [X] a lost Wayland connection ends the process (wayland_display.cpp)
-// [X] while every window the program showed is hidden or minimized by the
+// [X] while the window the program showed is hidden or minimized by the
 //     window system, PeekMessageA waits for the window system's next event
 //     instead of returning an empty queue, so that no frame is drawn unseen
 // [X] focus changes and mouse events handed on to the DirectInput stand-in
