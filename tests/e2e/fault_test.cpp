@@ -15,7 +15,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/cube_model.h"
@@ -77,14 +76,9 @@ bool ignoresSignal(pid_t pid, int signal) {
 }
 
 bool waitForEnd(pid_t pid, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (!hasEnded(pid)) {
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(Milliseconds(10));
-  }
-  return true;
+  return pollUntil(timeout, "the end of process " + std::to_string(pid),
+                   [pid] { return hasEnded(pid); })
+      .empty();
 }
 
 // The program's window found and showing its first frame.
@@ -154,21 +148,25 @@ bool isWaitForInput(long systemCall) {
          systemCall == SYS_pselect6;
 }
 
-// Whether the main thread comes to be seen waiting for input 20 looks in a
-// row, 10 ms apart, before `timeout`: a program that draws sleeps in the
-// frame pacer or runs between two looks. Until it has read the event that
-// hid its window, the program still draws; that only delays the run of
-// looks.
+// How long the main thread must be seen waiting for input at every look to
+// count as settled: a program that draws sleeps in the frame pacer or runs
+// between two looks, a dozen times in this time.
+constexpr Milliseconds kSettledTime{200};
+
+// Whether the main thread comes to be seen waiting for input at every look
+// for kSettledTime, before `timeout`. Until it has read the event that hid
+// its window, the program still draws; that only delays the settling.
 bool settlesIntoWaitingForInput(pid_t pid, Milliseconds timeout, long& lastSeen) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  for (int inARow = 0; inARow < 20; std::this_thread::sleep_for(Milliseconds(10))) {
-    lastSeen = currentSystemCall(pid);
-    inARow = isWaitForInput(lastSeen) ? inARow + 1 : 0;
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-  }
-  return true;
+  Clock::time_point waitingSince = Clock::now();
+  return pollUntil(timeout, "the program waiting for input",
+                   [&] {
+                     lastSeen = currentSystemCall(pid);
+                     if (!isWaitForInput(lastSeen)) {
+                       waitingSince = Clock::now();
+                     }
+                     return Clock::now() - waitingSince >= kSettledTime;
+                   })
+      .empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -319,11 +317,9 @@ TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
     EXPECT_TRUE(waitForEnd(helper, kExitTimeout))
         << "process " << helper << " of the program outlived it";
   }
-  const Clock::time_point deadline = Clock::now() + kExitTimeout;
-  while (x.findWindow(kErrorCaption, false) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(Milliseconds(10));
-  }
-  EXPECT_FALSE(x.findWindow(kErrorCaption, false)) << "the error box outlived the program";
+  EXPECT_EQ(pollUntil(kExitTimeout, "the error box to go",
+                      [&] { return !x.findWindow(kErrorCaption, false); }),
+            "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUp, ::testing::ValuesIn(kEndingSignals),
@@ -370,14 +366,10 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
       << "the program " << describe(program);
   CubeModel turned;
   turned.turn(Turn::Top);
-  std::optional<Picture> before;
-  const Clock::time_point deadline = Clock::now() + kTurnTimeout;
-  std::vector<std::string> wrong;
-  do {
-    before = capturePuzzle(x);
-    wrong = mismatchedSamples(*before, turned, kStartCamera);
-  } while (!wrong.empty() && Clock::now() < deadline);
-  ASSERT_TRUE(wrong.empty()) << "the turn did not end as modelled:\n" << joined(wrong);
+  const auto turnedOnce =
+      waitForExpected(x, program, viewOf(turned, kStartCamera), &start, kTurnTimeout);
+  ASSERT_TRUE(turnedOnce.picture) << "the top turn: " << turnedOnce.failure;
+  const Picture& before = *turnedOnce.picture;
 
   // Unmapped, as a window manager does to a window it iconifies.
   x.unmap(window);
@@ -387,12 +379,10 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
       << lastSeen << ", -1 for none)";
 
   x.map(window);
-  const Clock::time_point shownDeadline = Clock::now() + kStartTimeout;
   Picture after;
-  do {
-    after = capturePuzzle(x);
-  } while (!samePicture(after, *before) && Clock::now() < shownDeadline);
-  EXPECT_TRUE(samePicture(after, *before))
+  EXPECT_EQ(pollUntil(kStartTimeout, "the puzzle as it was",
+                      [&] { return samePicture(after = capturePuzzle(x), before); }),
+            "")
       << "shown again, the window does not show the puzzle as it was:\n"
       << joined(mismatchedSamples(after, turned, kStartCamera));
   EXPECT_FALSE(program.waitForExit(Milliseconds(0))) << "the program " << describe(program);
@@ -553,10 +543,6 @@ class ErrorBoxInLocale : public ::testing::Test, protected OwnServer {
   }
 };
 
-bool samePixels(const Picture& a, const Picture& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
 std::size_t colourCount(const Picture& picture) {
   std::vector<Rgb> colours;
   for (const Rgb& pixel : picture.pixels) {
@@ -573,15 +559,18 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
   const std::optional<Window> reference = showBox(program, {"C.UTF-8", "LANG", "C.UTF-8"});
   ASSERT_TRUE(reference);
   Picture model;
-  const Clock::time_point drawnDeadline = Clock::now() + kStartTimeout;
-  for (Picture before;; before = model) {
-    std::this_thread::sleep_for(Milliseconds(100));
-    model = pictureOf(*reference);
-    if ((colourCount(model) > 2 && samePixels(model, before)) || Clock::now() > drawnDeadline) {
-      break;
-    }
-  }
-  ASSERT_GT(colourCount(model), 2U) << "the box in C.UTF-8 shows no text";
+  Clock::time_point changed = Clock::now();
+  ASSERT_EQ(pollUntil(kStartTimeout, "the box in C.UTF-8 with its text, still for 100 ms",
+                      [&] {
+                        Picture now = pictureOf(*reference);
+                        if (!samePicture(now, model)) {
+                          model = std::move(now);
+                          changed = Clock::now();
+                        }
+                        return colourCount(model) > 2 &&
+                               Clock::now() - changed >= Milliseconds(100);
+                      }),
+            "");
   ASSERT_NO_FATAL_FAILURE(closeBox(program, *reference));
 
   const BoxLocale locales[] = {
@@ -597,12 +586,10 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
     const std::optional<Window> box = showBox(copy, locale);
     ASSERT_TRUE(box);
     Picture seen;
-    const Clock::time_point deadline = Clock::now() + kStartTimeout;
-    do {
-      seen = pictureOf(*box);
-    } while (!samePixels(seen, model) && Clock::now() < deadline);
+    EXPECT_EQ(pollUntil(kStartTimeout, "the box as it shows in C.UTF-8",
+                        [&] { return samePicture(seen = pictureOf(*box), model); }),
+              "");
     EXPECT_EQ(seen.width, model.width) << "the box is not as wide as its whole text";
-    EXPECT_TRUE(samePixels(seen, model)) << "the box does not show what it shows in C.UTF-8";
     ASSERT_NO_FATAL_FAILURE(closeBox(copy, *box));
   }
 }
@@ -620,26 +607,23 @@ TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
   ASSERT_EQ(second.start(programOn(server.displayName())), "");
 
   std::vector<Window> windows;
-  const Clock::time_point deadline = Clock::now() + kStartTimeout;
-  while ((windows = x.findWindows(kMainWindowTitle, true)).size() < 2 && Clock::now() < deadline) {
-    std::this_thread::sleep_for(Milliseconds(10));
-  }
-  ASSERT_EQ(windows.size(), 2U) << "the second program " << describe(second);
+  ASSERT_EQ(
+      pollUntil(kStartTimeout, "two windows",
+                [&] { return (windows = x.findWindows(kMainWindowTitle, true)).size() == 2; }),
+      "")
+      << "the second program " << describe(second);
 
   // Closing one window ends its program alone; the other goes on showing.
   x.sendDeleteWindow(windows[0]);
   ChildProcess* closed = nullptr;
-  const Clock::time_point closeDeadline = Clock::now() + kExitTimeout;
-  while (closed == nullptr && Clock::now() < closeDeadline) {
-    if (first.waitForExit(Milliseconds(0))) {
-      closed = &first;
-    } else if (second.waitForExit(Milliseconds(0))) {
-      closed = &second;
-    } else {
-      std::this_thread::sleep_for(Milliseconds(10));
-    }
-  }
-  ASSERT_NE(closed, nullptr) << "neither program ended when one window was closed";
+  ASSERT_EQ(pollUntil(kExitTimeout, "the end of one program",
+                      [&] {
+                        closed = first.waitForExit(Milliseconds(0))    ? &first
+                                 : second.waitForExit(Milliseconds(0)) ? &second
+                                                                       : nullptr;
+                        return closed != nullptr;
+                      }),
+            "");
   ChildProcess& other = closed == &first ? second : first;
   EXPECT_FALSE(other.waitForExit(Milliseconds(0))) << "the other program " << describe(other);
   EXPECT_EQ(x.findWindows(kMainWindowTitle, true), std::vector<Window>{windows[1]});

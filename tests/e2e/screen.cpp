@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace e2e {
 
@@ -53,15 +52,9 @@ Rgb Screen::pixel(const Pixel& where) {
 }
 
 Rgb Screen::waitForPixelOtherThan(const Pixel& where, const Rgb& colour, Milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    const Rgb now = pixel(where);
-    if (now != colour || std::chrono::steady_clock::now() >= deadline) {
-      return now;
-    }
-    // Short beside a frame (about 16 ms), long enough not to busy the machine.
-    std::this_thread::sleep_for(Milliseconds(5));
-  }
+  Rgb now = colour;
+  pollUntil(timeout, "another colour", [&] { return (now = pixel(where)) != colour; });
+  return now;
 }
 
 }  // namespace e2e

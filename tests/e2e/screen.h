@@ -7,17 +7,15 @@
 
 #include <X11/X.h>
 
-#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/poll.h"
 #include "tests/e2e/start_view.h"
 
 namespace e2e {
-
-using Milliseconds = std::chrono::milliseconds;
 
 struct Rgb {
   int red;
