@@ -302,9 +302,6 @@ void XServer::kill() {
 }
 
 // ----------------------------------------------------------------------------
-// Colours and pictures
-
-// ----------------------------------------------------------------------------
 // XConnection
 
 XConnection::~XConnection() {
@@ -480,41 +477,6 @@ Picture XConnection::capture(int left, int top, int width, int height) {
   }
   XDestroyImage(image);
   return picture;
-}
-
-std::vector<Rgb> XConnection::pixels(const std::vector<Pixel>& where) {
-  std::vector<Rgb> result;
-  if (where.empty()) {
-    return result;
-  }
-  int left = where.front().x;
-  int right = left;
-  int top = where.front().y;
-  int bottom = top;
-  for (const Pixel& p : where) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), pictureX_ + left,
-                            pictureY_ + top, static_cast<unsigned>(right - left + 1),
-                            static_cast<unsigned>(bottom - top + 1), AllPlanes, ZPixmap);
-  result.reserve(where.size());
-  const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
-  for (const Pixel& p : where) {
-    if (image == nullptr) {
-      result.push_back({-1, -1, -1});
-      continue;
-    }
-    const unsigned long value = XGetPixel(image, p.x - left, p.y - top);
-    result.push_back({channel(value, visual->red_mask), channel(value, visual->green_mask),
-                      channel(value, visual->blue_mask)});
-  }
-  if (image != nullptr) {
-    XDestroyImage(image);
-  }
-  return result;
 }
 
 void XConnection::sendDeleteWindow(Window window) {

@@ -161,9 +161,6 @@ class XConnection : public Screen {
 
   // The screen's contents (see Screen), read from the root window.
   Picture capture(int left, int top, int width, int height) override;
-  // In one request over the points' bounding rectangle: quick enough to poll
-  // a frame's worth of points many times per frame.
-  std::vector<Rgb> pixels(const std::vector<Pixel>& where) override;
 
   // A WM_PROTOCOLS client message carrying WM_DELETE_WINDOW: a window
   // manager's request that the window close itself, which it may honour or not
