@@ -81,57 +81,6 @@ bool waitForEnd(pid_t pid, Milliseconds timeout) {
       .empty();
 }
 
-// The program's window found and showing its first frame.
-std::optional<Window> waitForFirstFrame(XConnection& x, ChildProcess& program) {
-  const std::optional<Window> window = x.waitForWindow(kMainWindowTitle, true, kStartTimeout);
-  if (!window) {
-    ADD_FAILURE() << "no window was shown; the program " << describe(program);
-    return std::nullopt;
-  }
-  const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
-  if (x.waitForPixelOtherThan(frontCentre, kBlack, kStartTimeout) == kBlack) {
-    ADD_FAILURE() << "nothing was drawn; the program " << describe(program);
-    return std::nullopt;
-  }
-  return window;
-}
-
-// A private Xvfb, a connection to it, and the program on it, started by
-// each test with the server and the environment that it needs. Destroyed
-// program first, server last.
-class OwnServer {
- protected:
-  void startProgram(bool glx, const Launch& changes = {}) {
-    ASSERT_EQ(server.start(glx), "");
-    ASSERT_EQ(x.open(server.displayName()), "");
-    ASSERT_EQ(program.start(withChanges(programOn(server.displayName()), changes)), "");
-  }
-
-  // `launch` with the variables that `changes` unsets, then those it sets,
-  // in place of its own.
-  static Launch withChanges(Launch launch, const Launch& changes) {
-    const auto drop = [&launch](const std::string& name) {
-      launch.setEnv.erase(
-          std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),
-                         [&name](const auto& entry) { return entry.first == name; }),
-          launch.setEnv.end());
-    };
-    for (const std::string& name : changes.unsetEnv) {
-      drop(name);
-      launch.unsetEnv.push_back(name);
-    }
-    for (const auto& [name, value] : changes.setEnv) {
-      drop(name);
-      launch.setEnv.emplace_back(name, value);
-    }
-    return launch;
-  }
-
-  XServer server;
-  XConnection x;
-  ChildProcess program;
-};
-
 // The system call that the program's main thread is blocked in, or -1 while
 // it runs (or is gone).
 long currentSystemCall(pid_t pid) {
@@ -178,33 +127,27 @@ struct LostConnection {
   bool hidden;      // the window is unmapped first, so the program waits for events
 };
 
-class ConnectionLost : public ::testing::TestWithParam<LostConnection> {};
+class ConnectionLost : public ProgramOnItsOwnDisplay,
+                       public ::testing::WithParamInterface<LostConnection> {};
 
 TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRunning) {
-  XServer server;
-  ASSERT_EQ(server.start(true), "");
-  ChildProcess program;
-  ASSERT_EQ(program.start(programOn(server.displayName())), "");
-  {
-    // Closed before the server goes: this connection would be lost too.
-    XConnection x;
-    ASSERT_EQ(x.open(server.displayName()), "");
-    const std::optional<Window> window = waitForFirstFrame(x, program);
-    ASSERT_TRUE(window);
-    // A write that meets the closed connection before a read has seen it
-    // would otherwise end the program by SIGPIPE, silently and with no status
-    // of its own: a race that no test can time, so its cause is checked.
-    EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
-    long lastSeen = -1;
-    if (GetParam().hidden) {
-      x.unmap(*window);
-      ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
-          << "last seen in system call " << lastSeen;
-    }
-    if (!GetParam().killServer) {
-      x.killClient(*window);
-    }
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
+  // A write that meets the closed connection before a read has seen it
+  // would otherwise end the program by SIGPIPE, silently and with no status
+  // of its own: a race that no test can time, so its cause is checked.
+  EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
+  long lastSeen = -1;
+  if (GetParam().hidden) {
+    x.unmap(window);
+    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+        << "last seen in system call " << lastSeen;
   }
+  if (!GetParam().killServer) {
+    x.killClient(window);
+  }
+  // Closed before the server goes: this connection would be lost too.
+  x.close();
   const std::vector<pid_t> helpers = childrenOf(program.pid());
   if (GetParam().killServer) {
     server.kill();
@@ -251,13 +194,14 @@ const RefusingDriver kRefusingDrivers[] = {
      "Impossible de cr\u00e9er le rendering context"},
 };
 
-class DriverRefusal : public ::testing::TestWithParam<RefusingDriver>, protected OwnServer {};
+class DriverRefusal : public ProgramOnItsOwnDisplay,
+                      public ::testing::WithParamInterface<RefusingDriver> {};
 
 TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   const RefusingDriver& driver = GetParam();
-  Launch changes;
-  changes.setEnv = {{driver.variable, driver.value}};
-  ASSERT_NO_FATAL_FAILURE(startProgram(true, changes));
+  ProgramStart how;
+  how.changes.setEnv = {{driver.variable, driver.value}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
   EXPECT_TRUE(program.waitForStderr(kErrorCaption + ": " + driver.box, kStartTimeout))
       << "the program " << describe(program);
@@ -298,11 +242,14 @@ TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileRunning, ::testing::ValuesIn(kEndingSignals),
                          CaseName());
 
-class SignalWhileErrorBoxIsUp : public ::testing::TestWithParam<Signal>, protected OwnServer {};
+class SignalWhileErrorBoxIsUp : public ProgramOnItsOwnDisplay,
+                                public ::testing::WithParamInterface<Signal> {};
 
 TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   // No GLX: the first error box comes up and waits.
-  ASSERT_NO_FATAL_FAILURE(startProgram(false));
+  ProgramStart how;
+  how.glx = false;
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
   ASSERT_TRUE(x.waitForWindow(kErrorCaption, true, kStartTimeout))
       << "no error box was shown; the program " << describe(program);
   const std::vector<pid_t> helpers = childrenOf(program.pid());
@@ -433,7 +380,8 @@ const FaultMoment kFaultMoments[] = {
      false},
 };
 
-class FaultAtAMoment : public ::testing::TestWithParam<FaultMoment>, protected OwnServer {};
+class FaultAtAMoment : public ProgramOnItsOwnDisplay,
+                       public ::testing::WithParamInterface<FaultMoment> {};
 
 // The peak memory that the shim wrote on stderr when it did the fault, in kB.
 std::optional<long> peakAtFault(const std::string& text) {
@@ -447,16 +395,15 @@ std::optional<long> peakAtFault(const std::string& text) {
 
 TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
   const FaultMoment& moment = GetParam();
-  Launch changes;
+  ProgramStart how;
   const std::string preload =
       *kProgramPreload != '\0' ? std::string(kProgramPreload) + ":" + kFaultShim : kFaultShim;
-  changes.setEnv = {{"LD_PRELOAD", preload}, {"VELTRIX_FAULT", moment.fault}};
-  ASSERT_NO_FATAL_FAILURE(startProgram(true, changes));
+  how.changes.setEnv = {{"LD_PRELOAD", preload}, {"VELTRIX_FAULT", moment.fault}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
   if (moment.outcome == Outcome::RunsOn) {
-    const std::optional<Window> window = waitForFirstFrame(x, program);
-    ASSERT_TRUE(window);
-    x.sendDeleteWindow(*window);
+    ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
+    closeMainWindow();
   } else if (moment.outcome == Outcome::ContextErrorBox) {
     const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
     ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
@@ -507,10 +454,11 @@ struct BoxLocale {
 
 // Of the program's three boxes, the one whose text has an é: its context is
 // refused, on a server without indirect GLX.
-class ErrorBoxInLocale : public ::testing::Test, protected OwnServer {
+class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
  protected:
-  // Starts `copy` of the program in `locale`, on the server of the first
-  // call, and finds its box.
+  void SetUp() override { startDisplay(); }
+
+  // Starts `copy` of the program in `locale` and finds its box.
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
     Launch changes;
     changes.setEnv = {{"LIBGL_ALWAYS_INDIRECT", "1"}};
@@ -518,11 +466,7 @@ class ErrorBoxInLocale : public ::testing::Test, protected OwnServer {
     if (locale.variable != nullptr) {
       changes.setEnv.emplace_back(locale.variable, locale.value);
     }
-    if (server.displayName().empty()) {
-      EXPECT_EQ(server.start(true), "");
-      EXPECT_EQ(x.open(server.displayName()), "");
-    }
-    EXPECT_EQ(copy.start(withChanges(programOn(server.displayName()), changes)), "");
+    EXPECT_EQ(copy.start(programLaunch(changes)), "");
     const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
     EXPECT_TRUE(box) << "no error box was shown in " << locale.name << "; the program "
                      << describe(copy);
@@ -597,14 +541,12 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
 // ---------------------------------------------------------------------------
 // Two copies on one display
 
-class TwoInstances : public ::testing::Test, protected OwnServer {};
+using TwoInstances = RunningProgram;
 
 TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
-  ASSERT_NO_FATAL_FAILURE(startProgram(true));
   ChildProcess& first = program;
-  ASSERT_TRUE(waitForFirstFrame(x, first));
   ChildProcess second;
-  ASSERT_EQ(second.start(programOn(server.displayName())), "");
+  ASSERT_EQ(second.start(programLaunch()), "");
 
   std::vector<Window> windows;
   ASSERT_EQ(

@@ -305,9 +305,14 @@ void XServer::kill() {
 // XConnection
 
 XConnection::~XConnection() {
+  close();
+}
+
+void XConnection::close() {
   if (display_ != nullptr) {
     releaseAllKeys();
     XCloseDisplay(display_);
+    display_ = nullptr;
   }
 }
 

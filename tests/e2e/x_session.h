@@ -125,6 +125,9 @@ class XConnection : public Screen {
 
   // Empty on success, otherwise what went wrong.
   std::string open(const std::string& displayName);
+  // Releases the keys it holds and closes the connection, as the destructor
+  // does: before its server goes, whose loss would end this process.
+  void close();
   Display* display() const { return display_; }
 
   // A window whose title (_NET_WM_NAME, else WM_NAME) is exactly `title`,
