@@ -15,7 +15,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/cube_model.h"
@@ -77,66 +76,10 @@ bool ignoresSignal(pid_t pid, int signal) {
 }
 
 bool waitForEnd(pid_t pid, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (!hasEnded(pid)) {
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(Milliseconds(10));
-  }
-  return true;
+  return pollUntil(timeout, "the end of process " + std::to_string(pid),
+                   [pid] { return hasEnded(pid); })
+      .empty();
 }
-
-// The program's window found and showing its first frame.
-std::optional<Window> waitForFirstFrame(XConnection& x, ChildProcess& program) {
-  const std::optional<Window> window = x.waitForWindow(kMainWindowTitle, true, kStartTimeout);
-  if (!window) {
-    ADD_FAILURE() << "no window was shown; the program " << describe(program);
-    return std::nullopt;
-  }
-  const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
-  if (x.waitForPixelOtherThan(frontCentre, kBlack, kStartTimeout) == kBlack) {
-    ADD_FAILURE() << "nothing was drawn; the program " << describe(program);
-    return std::nullopt;
-  }
-  return window;
-}
-
-// A private Xvfb, a connection to it, and the program on it, started by
-// each test with the server and the environment that it needs. Destroyed
-// program first, server last.
-class OwnServer {
- protected:
-  void startProgram(bool glx, const Launch& changes = {}) {
-    ASSERT_EQ(server.start(glx), "");
-    ASSERT_EQ(x.open(server.displayName()), "");
-    ASSERT_EQ(program.start(withChanges(programOn(server.displayName()), changes)), "");
-  }
-
-  // `launch` with the variables that `changes` unsets, then those it sets,
-  // in place of its own.
-  static Launch withChanges(Launch launch, const Launch& changes) {
-    const auto drop = [&launch](const std::string& name) {
-      launch.setEnv.erase(
-          std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),
-                         [&name](const auto& entry) { return entry.first == name; }),
-          launch.setEnv.end());
-    };
-    for (const std::string& name : changes.unsetEnv) {
-      drop(name);
-      launch.unsetEnv.push_back(name);
-    }
-    for (const auto& [name, value] : changes.setEnv) {
-      drop(name);
-      launch.setEnv.emplace_back(name, value);
-    }
-    return launch;
-  }
-
-  XServer server;
-  XConnection x;
-  ChildProcess program;
-};
 
 // The system call that the program's main thread is blocked in, or -1 while
 // it runs (or is gone).
@@ -154,21 +97,25 @@ bool isWaitForInput(long systemCall) {
          systemCall == SYS_pselect6;
 }
 
-// Whether the main thread comes to be seen waiting for input 20 looks in a
-// row, 10 ms apart, before `timeout`: a program that draws sleeps in the
-// frame pacer or runs between two looks. Until it has read the event that
-// hid its window, the program still draws; that only delays the run of
-// looks.
+// How long the main thread must be seen waiting for input at every look to
+// count as settled: a program that draws sleeps in the frame pacer or runs
+// between two looks, a dozen times in this time.
+constexpr Milliseconds kSettledTime{200};
+
+// Whether the main thread comes to be seen waiting for input at every look
+// for kSettledTime, before `timeout`. Until it has read the event that hid
+// its window, the program still draws; that only delays the settling.
 bool settlesIntoWaitingForInput(pid_t pid, Milliseconds timeout, long& lastSeen) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  for (int inARow = 0; inARow < 20; std::this_thread::sleep_for(Milliseconds(10))) {
-    lastSeen = currentSystemCall(pid);
-    inARow = isWaitForInput(lastSeen) ? inARow + 1 : 0;
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-  }
-  return true;
+  Clock::time_point waitingSince = Clock::now();
+  return pollUntil(timeout, "the program waiting for input",
+                   [&] {
+                     lastSeen = currentSystemCall(pid);
+                     if (!isWaitForInput(lastSeen)) {
+                       waitingSince = Clock::now();
+                     }
+                     return Clock::now() - waitingSince >= kSettledTime;
+                   })
+      .empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -180,33 +127,27 @@ struct LostConnection {
   bool hidden;      // the window is unmapped first, so the program waits for events
 };
 
-class ConnectionLost : public ::testing::TestWithParam<LostConnection> {};
+class ConnectionLost : public ProgramOnItsOwnDisplay,
+                       public ::testing::WithParamInterface<LostConnection> {};
 
 TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRunning) {
-  XServer server;
-  ASSERT_EQ(server.start(true), "");
-  ChildProcess program;
-  ASSERT_EQ(program.start(programOn(server.displayName())), "");
-  {
-    // Closed before the server goes: this connection would be lost too.
-    XConnection x;
-    ASSERT_EQ(x.open(server.displayName()), "");
-    const std::optional<Window> window = waitForFirstFrame(x, program);
-    ASSERT_TRUE(window);
-    // A write that meets the closed connection before a read has seen it
-    // would otherwise end the program by SIGPIPE, silently and with no status
-    // of its own: a race that no test can time, so its cause is checked.
-    EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
-    long lastSeen = -1;
-    if (GetParam().hidden) {
-      x.unmap(*window);
-      ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
-          << "last seen in system call " << lastSeen;
-    }
-    if (!GetParam().killServer) {
-      x.killClient(*window);
-    }
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
+  // A write that meets the closed connection before a read has seen it
+  // would otherwise end the program by SIGPIPE, silently and with no status
+  // of its own: a race that no test can time, so its cause is checked.
+  EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
+  long lastSeen = -1;
+  if (GetParam().hidden) {
+    x.unmap(window);
+    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+        << "last seen in system call " << lastSeen;
   }
+  if (!GetParam().killServer) {
+    x.killClient(window);
+  }
+  // Closed before the server goes: this connection would be lost too.
+  x.close();
   const std::vector<pid_t> helpers = childrenOf(program.pid());
   if (GetParam().killServer) {
     server.kill();
@@ -253,13 +194,14 @@ const RefusingDriver kRefusingDrivers[] = {
      "Impossible de cr\u00e9er le rendering context"},
 };
 
-class DriverRefusal : public ::testing::TestWithParam<RefusingDriver>, protected OwnServer {};
+class DriverRefusal : public ProgramOnItsOwnDisplay,
+                      public ::testing::WithParamInterface<RefusingDriver> {};
 
 TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   const RefusingDriver& driver = GetParam();
-  Launch changes;
-  changes.setEnv = {{driver.variable, driver.value}};
-  ASSERT_NO_FATAL_FAILURE(startProgram(true, changes));
+  ProgramStart how;
+  how.changes.setEnv = {{driver.variable, driver.value}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
   EXPECT_TRUE(program.waitForStderr(kErrorCaption + ": " + driver.box, kStartTimeout))
       << "the program " << describe(program);
@@ -300,11 +242,14 @@ TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileRunning, ::testing::ValuesIn(kEndingSignals),
                          CaseName());
 
-class SignalWhileErrorBoxIsUp : public ::testing::TestWithParam<Signal>, protected OwnServer {};
+class SignalWhileErrorBoxIsUp : public ProgramOnItsOwnDisplay,
+                                public ::testing::WithParamInterface<Signal> {};
 
 TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   // No GLX: the first error box comes up and waits.
-  ASSERT_NO_FATAL_FAILURE(startProgram(false));
+  ProgramStart how;
+  how.glx = false;
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
   ASSERT_TRUE(x.waitForWindow(kErrorCaption, true, kStartTimeout))
       << "no error box was shown; the program " << describe(program);
   const std::vector<pid_t> helpers = childrenOf(program.pid());
@@ -319,11 +264,9 @@ TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
     EXPECT_TRUE(waitForEnd(helper, kExitTimeout))
         << "process " << helper << " of the program outlived it";
   }
-  const Clock::time_point deadline = Clock::now() + kExitTimeout;
-  while (x.findWindow(kErrorCaption, false) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(Milliseconds(10));
-  }
-  EXPECT_FALSE(x.findWindow(kErrorCaption, false)) << "the error box outlived the program";
+  EXPECT_EQ(pollUntil(kExitTimeout, "the error box to go",
+                      [&] { return !x.findWindow(kErrorCaption, false); }),
+            "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUp, ::testing::ValuesIn(kEndingSignals),
@@ -370,14 +313,10 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
       << "the program " << describe(program);
   CubeModel turned;
   turned.turn(Turn::Top);
-  std::optional<Picture> before;
-  const Clock::time_point deadline = Clock::now() + kTurnTimeout;
-  std::vector<std::string> wrong;
-  do {
-    before = capturePuzzle(x);
-    wrong = mismatchedSamples(*before, turned, kStartCamera);
-  } while (!wrong.empty() && Clock::now() < deadline);
-  ASSERT_TRUE(wrong.empty()) << "the turn did not end as modelled:\n" << joined(wrong);
+  const auto turnedOnce =
+      waitForExpected(x, program, viewOf(turned, kStartCamera), &start, kTurnTimeout);
+  ASSERT_TRUE(turnedOnce.picture) << "the top turn: " << turnedOnce.failure;
+  const Picture& before = *turnedOnce.picture;
 
   // Unmapped, as a window manager does to a window it iconifies.
   x.unmap(window);
@@ -387,12 +326,10 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
       << lastSeen << ", -1 for none)";
 
   x.map(window);
-  const Clock::time_point shownDeadline = Clock::now() + kStartTimeout;
   Picture after;
-  do {
-    after = capturePuzzle(x);
-  } while (!samePicture(after, *before) && Clock::now() < shownDeadline);
-  EXPECT_TRUE(samePicture(after, *before))
+  EXPECT_EQ(pollUntil(kStartTimeout, "the puzzle as it was",
+                      [&] { return samePicture(after = capturePuzzle(x), before); }),
+            "")
       << "shown again, the window does not show the puzzle as it was:\n"
       << joined(mismatchedSamples(after, turned, kStartCamera));
   EXPECT_FALSE(program.waitForExit(Milliseconds(0))) << "the program " << describe(program);
@@ -443,7 +380,8 @@ const FaultMoment kFaultMoments[] = {
      false},
 };
 
-class FaultAtAMoment : public ::testing::TestWithParam<FaultMoment>, protected OwnServer {};
+class FaultAtAMoment : public ProgramOnItsOwnDisplay,
+                       public ::testing::WithParamInterface<FaultMoment> {};
 
 // The peak memory that the shim wrote on stderr when it did the fault, in kB.
 std::optional<long> peakAtFault(const std::string& text) {
@@ -457,16 +395,15 @@ std::optional<long> peakAtFault(const std::string& text) {
 
 TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
   const FaultMoment& moment = GetParam();
-  Launch changes;
+  ProgramStart how;
   const std::string preload =
       *kProgramPreload != '\0' ? std::string(kProgramPreload) + ":" + kFaultShim : kFaultShim;
-  changes.setEnv = {{"LD_PRELOAD", preload}, {"VELTRIX_FAULT", moment.fault}};
-  ASSERT_NO_FATAL_FAILURE(startProgram(true, changes));
+  how.changes.setEnv = {{"LD_PRELOAD", preload}, {"VELTRIX_FAULT", moment.fault}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
   if (moment.outcome == Outcome::RunsOn) {
-    const std::optional<Window> window = waitForFirstFrame(x, program);
-    ASSERT_TRUE(window);
-    x.sendDeleteWindow(*window);
+    ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
+    closeMainWindow();
   } else if (moment.outcome == Outcome::ContextErrorBox) {
     const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
     ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
@@ -517,10 +454,11 @@ struct BoxLocale {
 
 // Of the program's three boxes, the one whose text has an é: its context is
 // refused, on a server without indirect GLX.
-class ErrorBoxInLocale : public ::testing::Test, protected OwnServer {
+class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
  protected:
-  // Starts `copy` of the program in `locale`, on the server of the first
-  // call, and finds its box.
+  void SetUp() override { startDisplay(); }
+
+  // Starts `copy` of the program in `locale` and finds its box.
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
     Launch changes;
     changes.setEnv = {{"LIBGL_ALWAYS_INDIRECT", "1"}};
@@ -528,11 +466,7 @@ class ErrorBoxInLocale : public ::testing::Test, protected OwnServer {
     if (locale.variable != nullptr) {
       changes.setEnv.emplace_back(locale.variable, locale.value);
     }
-    if (server.displayName().empty()) {
-      EXPECT_EQ(server.start(true), "");
-      EXPECT_EQ(x.open(server.displayName()), "");
-    }
-    EXPECT_EQ(copy.start(withChanges(programOn(server.displayName()), changes)), "");
+    EXPECT_EQ(copy.start(programLaunch(changes)), "");
     const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
     EXPECT_TRUE(box) << "no error box was shown in " << locale.name << "; the program "
                      << describe(copy);
@@ -553,10 +487,6 @@ class ErrorBoxInLocale : public ::testing::Test, protected OwnServer {
   }
 };
 
-bool samePixels(const Picture& a, const Picture& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
 std::size_t colourCount(const Picture& picture) {
   std::vector<Rgb> colours;
   for (const Rgb& pixel : picture.pixels) {
@@ -573,15 +503,18 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
   const std::optional<Window> reference = showBox(program, {"C.UTF-8", "LANG", "C.UTF-8"});
   ASSERT_TRUE(reference);
   Picture model;
-  const Clock::time_point drawnDeadline = Clock::now() + kStartTimeout;
-  for (Picture before;; before = model) {
-    std::this_thread::sleep_for(Milliseconds(100));
-    model = pictureOf(*reference);
-    if ((colourCount(model) > 2 && samePixels(model, before)) || Clock::now() > drawnDeadline) {
-      break;
-    }
-  }
-  ASSERT_GT(colourCount(model), 2U) << "the box in C.UTF-8 shows no text";
+  Clock::time_point changed = Clock::now();
+  ASSERT_EQ(pollUntil(kStartTimeout, "the box in C.UTF-8 with its text, still for 100 ms",
+                      [&] {
+                        Picture now = pictureOf(*reference);
+                        if (!samePicture(now, model)) {
+                          model = std::move(now);
+                          changed = Clock::now();
+                        }
+                        return colourCount(model) > 2 &&
+                               Clock::now() - changed >= Milliseconds(100);
+                      }),
+            "");
   ASSERT_NO_FATAL_FAILURE(closeBox(program, *reference));
 
   const BoxLocale locales[] = {
@@ -597,12 +530,10 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
     const std::optional<Window> box = showBox(copy, locale);
     ASSERT_TRUE(box);
     Picture seen;
-    const Clock::time_point deadline = Clock::now() + kStartTimeout;
-    do {
-      seen = pictureOf(*box);
-    } while (!samePixels(seen, model) && Clock::now() < deadline);
+    EXPECT_EQ(pollUntil(kStartTimeout, "the box as it shows in C.UTF-8",
+                        [&] { return samePicture(seen = pictureOf(*box), model); }),
+              "");
     EXPECT_EQ(seen.width, model.width) << "the box is not as wide as its whole text";
-    EXPECT_TRUE(samePixels(seen, model)) << "the box does not show what it shows in C.UTF-8";
     ASSERT_NO_FATAL_FAILURE(closeBox(copy, *box));
   }
 }
@@ -610,36 +541,31 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
 // ---------------------------------------------------------------------------
 // Two copies on one display
 
-class TwoInstances : public ::testing::Test, protected OwnServer {};
+using TwoInstances = RunningProgram;
 
 TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
-  ASSERT_NO_FATAL_FAILURE(startProgram(true));
   ChildProcess& first = program;
-  ASSERT_TRUE(waitForFirstFrame(x, first));
   ChildProcess second;
-  ASSERT_EQ(second.start(programOn(server.displayName())), "");
+  ASSERT_EQ(second.start(programLaunch()), "");
 
   std::vector<Window> windows;
-  const Clock::time_point deadline = Clock::now() + kStartTimeout;
-  while ((windows = x.findWindows(kMainWindowTitle, true)).size() < 2 && Clock::now() < deadline) {
-    std::this_thread::sleep_for(Milliseconds(10));
-  }
-  ASSERT_EQ(windows.size(), 2U) << "the second program " << describe(second);
+  ASSERT_EQ(
+      pollUntil(kStartTimeout, "two windows",
+                [&] { return (windows = x.findWindows(kMainWindowTitle, true)).size() == 2; }),
+      "")
+      << "the second program " << describe(second);
 
   // Closing one window ends its program alone; the other goes on showing.
   x.sendDeleteWindow(windows[0]);
   ChildProcess* closed = nullptr;
-  const Clock::time_point closeDeadline = Clock::now() + kExitTimeout;
-  while (closed == nullptr && Clock::now() < closeDeadline) {
-    if (first.waitForExit(Milliseconds(0))) {
-      closed = &first;
-    } else if (second.waitForExit(Milliseconds(0))) {
-      closed = &second;
-    } else {
-      std::this_thread::sleep_for(Milliseconds(10));
-    }
-  }
-  ASSERT_NE(closed, nullptr) << "neither program ended when one window was closed";
+  ASSERT_EQ(pollUntil(kExitTimeout, "the end of one program",
+                      [&] {
+                        closed = first.waitForExit(Milliseconds(0))    ? &first
+                                 : second.waitForExit(Milliseconds(0)) ? &second
+                                                                       : nullptr;
+                        return closed != nullptr;
+                      }),
+            "");
   ChildProcess& other = closed == &first ? second : first;
   EXPECT_FALSE(other.waitForExit(Milliseconds(0))) << "the other program " << describe(other);
   EXPECT_EQ(x.findWindows(kMainWindowTitle, true), std::vector<Window>{windows[1]});

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/cube_model.h"
 #include "tests/e2e/puzzle_screen.h"
@@ -39,25 +39,24 @@ TEST_F(PacedTurn, TheTurnedPictureComesNoSoonerThanEightRefreshPeriodsAfterThePr
   const Clock::time_point pressed = Clock::now();
   ASSERT_TRUE(pressUntilChange(x, XK_h, before, kTurnTimeout))
       << "pressing H changed nothing on the screen; the program " << describe(program);
-  std::optional<Clock::time_point> shown;
-  while (!shown && Clock::now() - pressed < kTurnTimeout) {
-    if (mismatchedSamples(capturePuzzle(x), turned, kStartCamera).empty()) {
-      shown = Clock::now();
-    }
-  }
-  ASSERT_TRUE(shown) << "the top turn did not show within " << kTurnTimeout.count()
-                     << " ms; the program " << describe(program);
-  const auto took = std::chrono::duration_cast<Milliseconds>(*shown - pressed);
+  const std::string shown = pollUntil(kTurnTimeout, "the top turn", [&] {
+    return mismatchedSamples(capturePuzzle(x), turned, kStartCamera).empty();
+  });
+  const auto took = std::chrono::duration_cast<Milliseconds>(Clock::now() - pressed);
+  ASSERT_EQ(shown, "") << "the program " << describe(program);
   EXPECT_GE(took, kShortestTurn) << "the turn was on the screen in " << took.count() << " ms";
 
   // And it stays turned once: the key was released before the turn ended, so
   // nothing turns after it.
-  const Clock::time_point watchedUntil = Clock::now() + kNothingMoreTime;
-  while (Clock::now() < watchedUntil) {
-    const std::vector<std::string> wrong =
-        mismatchedSamples(capturePuzzle(x), turned, kStartCamera);
-    ASSERT_TRUE(wrong.empty()) << "the puzzle moved on after its one top turn:\n" << joined(wrong);
-  }
+  std::vector<std::string> wrong;
+  EXPECT_NE(pollUntil(kNothingMoreTime, "a move after the top turn",
+                      [&] {
+                        wrong = mismatchedSamples(capturePuzzle(x), turned, kStartCamera);
+                        return !wrong.empty();
+                      }),
+            "")
+      << "the puzzle moved on after its one top turn:\n"
+      << joined(wrong);
 }
 
 }  // namespace

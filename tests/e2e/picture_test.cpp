@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "tests/e2e/cube_model.h"
+#include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/running_program.h"
 
 namespace e2e {
@@ -19,7 +21,6 @@ using StartPicture = RunningProgram;
 
 constexpr double kHalfExtent = 3.1;                     // the puzzle spans −3.1 … 3.1
 constexpr double kStickerCentres[] = {-2.1, 0.0, 2.1};  // on both axes across a side
-constexpr double kStickerHalfWidth = 1.0;               // cubies are 2.0 wide
 
 // The two 0.1-wide gaps across a side, between its three rows of stickers.
 struct Interval {
@@ -28,44 +29,25 @@ struct Interval {
 };
 constexpr Interval kGaps[] = {{-1.1, -1.0}, {1.0, 1.1}};
 
-// Room for rounding in the colour channels; a sticker is one flat colour.
-constexpr int kChannelTolerance = 2;
+// Whether the side that `normal` points out of faces the start camera.
+bool facesStartCamera(const GridVec& normal) {
+  const Vec3& eye = kStartCamera.eye;
+  return normal.x * eye.x + normal.y * eye.y + normal.z * eye.z > kHalfExtent;
+}
 
-// A visible side of the solved puzzle: its colour, and its points by two
-// coordinates across it.
-struct Side {
-  const char* name;
-  Rgb colour;
-  Vec3 (*at)(double first, double second);
-};
-const Side kVisibleSides[] = {
-    {"front (z = +3.1)",
-     {255, 0, 0},
-     [](double x, double y) {
-       return Vec3{x, y, kHalfExtent};
-     }},
-    {"top (y = +3.1)",
-     {255, 255, 255},
-     [](double x, double z) {
-       return Vec3{x, kHalfExtent, z};
-     }},
-    {"right (x = +3.1)",
-     {0, 255, 0},
-     [](double z, double y) {
-       return Vec3{kHalfExtent, y, z};
-     }},
-};
-
-struct NamedColour {
-  const char* name;
-  Rgb colour;
-};
-// The sides that face away from the start camera. Orange is 0.5 green,
-// which may round either way.
-const NamedColour kHiddenColours[] = {{"orange (255, 127, 0)", {255, 127, 0}},
-                                      {"orange (255, 128, 0)", {255, 128, 0}},
-                                      {"blue", {0, 0, 255}},
-                                      {"yellow", {255, 255, 0}}};
+// The solved puzzle's stickers in the middle of the sides that face the start
+// camera (`facing`) or face away from it: a side's points are those of its
+// middle sticker (pointOn) at up to 3.1 from its centre.
+std::vector<Sticker> sideMiddles(bool facing) {
+  const CubeModel solved;
+  std::vector<Sticker> middles;
+  for (const Sticker& sticker : solved.stickers()) {
+    if (sticker.cell == sticker.normal && facesStartCamera(sticker.normal) == facing) {
+      middles.push_back(sticker);
+    }
+  }
+  return middles;
+}
 
 // The whole picture, less the rows and columns that the client area cuts off
 // (under Wine, whose window frame takes its share of the outer size).
@@ -76,29 +58,11 @@ Picture captureClientArea(Screen& x) {
 TEST_F(StartPicture, EachVisibleSideShowsItsColourAcrossAllNineStickers) {
   const Picture picture = captureClientArea(screen());
   ASSERT_FALSE(picture.pixels.empty()) << "the screen could not be read";
-  // Each sticker's centre, and four points 0.2 in from its corners: at least
-  // two pixels inside its edges on the screen, so a sticker drawn a little
-  // off place or size shows here, while rounding cannot.
-  constexpr double kCornerOffset = kStickerHalfWidth - 0.2;
-  const double offsets[][2] = {{0.0, 0.0},
-                               {-kCornerOffset, -kCornerOffset},
-                               {-kCornerOffset, kCornerOffset},
-                               {kCornerOffset, -kCornerOffset},
-                               {kCornerOffset, kCornerOffset}};
-  for (const Side& side : kVisibleSides) {
-    for (const double first : kStickerCentres) {
-      for (const double second : kStickerCentres) {
-        for (const auto& offset : offsets) {
-          const Vec3 world = side.at(first + offset[0], second + offset[1]);
-          const Pixel pixel = pixelContaining(projectStartView(world));
-          const Rgb found = picture.at(pixel);
-          EXPECT_TRUE(near(found, side.colour, kChannelTolerance))
-              << side.name << " at " << world << ", " << pixel << ": found " << found
-              << ", expected " << side.colour;
-        }
-      }
-    }
-  }
+  // The model's points: each sticker's centre and four points near its
+  // corners, so a sticker drawn a little off place or size shows here, while
+  // rounding cannot. Three sides of nine stickers face the camera.
+  ASSERT_EQ(stickersShown(picture, kStartCamera).size(), 27U);
+  EXPECT_EQ(joined(mismatchedSamples(picture, CubeModel(), kStartCamera)), "");
 }
 
 TEST_F(StartPicture, GapsBetweenStickersAreBlack) {
@@ -108,13 +72,14 @@ TEST_F(StartPicture, GapsBetweenStickersAreBlack) {
   // only where its centre, the point OpenGL samples, lies well inside the gap:
   // a quarter of a pixel from both edges.
   constexpr double kMargin = 0.25;
-  for (const Side& side : kVisibleSides) {
+  for (const Sticker& side : sideMiddles(true)) {
     for (const bool acrossFirst : {true, false}) {
       for (const Interval& gap : kGaps) {
         for (const double along : kStickerCentres) {
           // The side's point at `across` over the gap and `along` it.
           const auto at = [&](double across, double offset) {
-            return acrossFirst ? side.at(across, along + offset) : side.at(along + offset, across);
+            return acrossFirst ? pointOn(side, across, along + offset)
+                               : pointOn(side, along + offset, across);
           };
           const WindowPoint lowA = projectStartView(at(gap.low, -0.5));
           const WindowPoint lowB = projectStartView(at(gap.low, 0.5));
@@ -139,8 +104,8 @@ TEST_F(StartPicture, GapsBetweenStickersAreBlack) {
           }
           const Vec3 world = at((gap.low + gap.high) / 2, 0.0);
           ASSERT_TRUE(best) << "no pixel centre inside the gap at " << world;
-          EXPECT_EQ(picture.at(*best), kBlack) << side.name << " gap at " << world << ", " << *best
-                                               << ": found " << picture.at(*best);
+          EXPECT_EQ(picture.at(*best), kBlack) << describeSticker(side) << ", gap at " << world
+                                               << ", " << *best << ": found " << picture.at(*best);
         }
       }
     }
@@ -150,7 +115,7 @@ TEST_F(StartPicture, GapsBetweenStickersAreBlack) {
 TEST_F(StartPicture, HiddenSidesColoursAppearNowhere) {
   const Picture picture = captureClientArea(screen());
   ASSERT_FALSE(picture.pixels.empty()) << "the screen could not be read";
-  for (const NamedColour& hidden : kHiddenColours) {
+  for (const Sticker& hidden : sideMiddles(false)) {
     int count = 0;
     std::optional<Pixel> first;
     for (int row = picture.top; row < picture.top + picture.height; ++row) {
@@ -161,7 +126,8 @@ TEST_F(StartPicture, HiddenSidesColoursAppearNowhere) {
         }
       }
     }
-    EXPECT_EQ(count, 0) << count << " pixels are " << hidden.name << ", the first at " << *first;
+    EXPECT_EQ(count, 0) << count << " pixels are " << describeColour(hidden.colour)
+                        << ", the first at " << *first;
   }
 }
 

@@ -2,15 +2,11 @@
 
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Short beside a frame (about 16.7 ms), long enough not to busy the machine.
-constexpr Milliseconds kPollInterval{4};
 
 std::vector<std::string> mismatched(const Picture& picture,
                                     const std::vector<StickerSample>& samples) {
@@ -51,15 +47,11 @@ bool samePicture(const Picture& a, const Picture& b) {
 
 std::optional<Picture> waitUntil(Screen& x, const std::function<bool(const Picture&)>& done,
                                  Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    Picture now = capturePuzzle(x);
-    if (done(now)) {
-      return now;
-    }
-    std::this_thread::sleep_for(kPollInterval);
+  Picture now;
+  if (!pollUntil(timeout, "the picture", [&] { return done(now = capturePuzzle(x)); }).empty()) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return now;
 }
 
 std::optional<Picture> waitForChange(Screen& x, const Picture& before, Milliseconds timeout) {
@@ -126,14 +118,16 @@ Expectation viewOf(const CubeModel& model, const Camera& camera) {
 
 Outcome waitForExpected(Screen& x, ChildProcess& program, const Expectation& expected,
                         const Picture* before, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
+  Picture now;
+  std::vector<std::string> differences;
   std::optional<Picture> last;
   Clock::time_point lastChange = Clock::now();
-  while (true) {
-    Picture now = capturePuzzle(x);
-    const std::vector<std::string> differences = expected.differences(now);
+  std::string gaveUp;
+  const std::string timedOut = pollUntil(timeout, "the predicted picture", [&] {
+    now = capturePuzzle(x);
+    differences = expected.differences(now);
     if (differences.empty()) {
-      return {std::move(now), {}};
+      return true;
     }
     if (!last || !samePicture(now, *last)) {
       lastChange = Clock::now();
@@ -141,23 +135,18 @@ Outcome waitForExpected(Screen& x, ChildProcess& program, const Expectation& exp
     const bool restsWrong = Clock::now() - lastChange >= kWrongRestTime &&
                             (before == nullptr || !samePicture(now, *before)) &&
                             expected.atRest(now);
-    const std::string ended = ending(program);
-    if (restsWrong || !ended.empty() || Clock::now() >= deadline) {
-      std::ostringstream why;
-      if (restsWrong) {
-        why << "the puzzle came to rest in another state";
-      } else if (!ended.empty()) {
-        why << ended;
-      } else {
-        why << "the predicted picture did not come within " << timeout.count() << " ms";
-      }
-      why << "; in the last picture " << differences.size() << " points differ:\n"
-          << joined(differences);
-      return {std::nullopt, why.str()};
-    }
-    last = std::move(now);
-    std::this_thread::sleep_for(kPollInterval);
+    gaveUp = restsWrong ? "the puzzle came to rest in another state" : ending(program);
+    last = now;
+    return !gaveUp.empty();
+  });
+  if (differences.empty()) {
+    return {std::move(now), {}};
   }
+  std::ostringstream why;
+  why << (gaveUp.empty() ? timedOut : gaveUp) << "; in the last picture " << differences.size()
+      << " points differ:\n"
+      << joined(differences);
+  return {std::nullopt, why.str()};
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -1,10 +1,12 @@
-// The fixture of the tests that need the program up and drawing: a private
-// Xvfb with GLX, or a private headless sway, the program started on it, its
-// main window found, shown and showing a first frame.
+// The fixtures of the tests that run the program: a private Xvfb (with GLX,
+// or without) or a private headless sway, the program started on it with the
+// environment a test wants, and, for the tests that need it up and drawing,
+// its main window found, shown and showing a first frame.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -143,13 +145,76 @@ inline std::string describe(ChildProcess& program) {
   return text.str();
 }
 
-class RunningProgram : public ::testing::Test {
+// `launch` with the variables that `changes` unsets, then those it sets, in
+// place of its own.
+inline Launch withChanges(Launch launch, const Launch& changes) {
+  const auto drop = [&launch](const std::string& name) {
+    launch.setEnv.erase(std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),
+                                       [&name](const auto& entry) { return entry.first == name; }),
+                        launch.setEnv.end());
+  };
+  for (const std::string& name : changes.unsetEnv) {
+    drop(name);
+    launch.unsetEnv.push_back(name);
+  }
+  for (const auto& [name, value] : changes.setEnv) {
+    drop(name);
+    launch.setEnv.emplace_back(name, value);
+  }
+  return launch;
+}
+
+// How a test has the program started, where it differs from a user's desktop.
+struct ProgramStart {
+  bool glx = true;  // the X server offers OpenGL (GLX); without, no pixel format exists
+  Launch changes;   // the program's environment, changed as withChanges does
+};
+
+// A private Xvfb (with GLX, or without) or a private headless sway, and the
+// program on it, each test's own; the test says when each starts, and what
+// happens next is the test's.
+class ProgramOnItsOwnDisplay : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The XKB layout of the keyboard, set before the program starts.
+  virtual const char* keyboardLayout() const { return "us"; }
+
+  // The window system, its keyboard layout, and the connection to it.
+  void startDisplay(bool glx = true) {
     if (testingOnWayland()) {
-      setUpOnWayland();
+      ASSERT_EQ(compositor.start(kStartTimeout), "");
+      ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
+      return;
+    }
+    ASSERT_EQ(server.start(glx), "");
+    setLayoutOnX();
+    if (HasFatalFailure()) {
+      return;
+    }
+    ASSERT_EQ(x.open(server.displayName()), "");
+  }
+
+  // How a copy of the program starts on that window system, with `changes`.
+  Launch programLaunch(const Launch& changes = {}) const {
+    return withChanges(
+        testingOnWayland() ? programOnCompositor(compositor) : programOn(server.displayName()),
+        changes);
+  }
+
+  // The window system, then the program on it.
+  void startProgram(const ProgramStart& how = {}) {
+    startDisplay(how.glx);
+    if (HasFatalFailure()) {
+      return;
+    }
+    ASSERT_EQ(program.start(programLaunch(how.changes)), "");
+  }
+
+  // Its main window found, shown and showing a first frame.
+  void waitForFirstFrame() {
+    if (testingOnWayland()) {
+      waitForWindowOnWayland();
     } else {
-      setUpOnX();
+      waitForWindowOnX();
     }
     if (HasFatalFailure()) {
       return;
@@ -161,9 +226,6 @@ class RunningProgram : public ::testing::Test {
     ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
                             << describe(program);
   }
-
-  // The XKB layout of the keyboard, set before the program starts.
-  virtual const char* keyboardLayout() const { return "us"; }
 
   // The screen and the keyboard of the window system the program runs on.
   Screen& screen() { return testingOnWayland() ? static_cast<Screen&>(wayland) : x; }
@@ -189,15 +251,7 @@ class RunningProgram : public ::testing::Test {
   ChildProcess program;
 
  private:
-  void setUpOnX() {
-    ASSERT_EQ(server.start(true), "");
-    setLayoutOnX();
-    if (HasFatalFailure()) {
-      return;
-    }
-    ASSERT_EQ(x.open(server.displayName()), "");
-    ASSERT_EQ(program.start(programOn(server.displayName())), "");
-
+  void waitForWindowOnX() {
     const std::optional<Window> found = x.waitForWindow(kMainWindowTitle, true, startTimeout());
     ASSERT_TRUE(found) << "no window titled \"" << kMainWindowTitle << "\" was shown; the program "
                        << describe(program);
@@ -223,10 +277,7 @@ class RunningProgram : public ::testing::Test {
     ASSERT_FALSE(ended->signalled || ended->value != 0) << "setxkbmap " << describe(setxkbmap);
   }
 
-  void setUpOnWayland() {
-    ASSERT_EQ(compositor.start(kStartTimeout), "");
-    ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
-    ASSERT_EQ(program.start(programOnCompositor(compositor)), "");
+  void waitForWindowOnWayland() {
     ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, kStartTimeout))
         << "no window of the program was shown; the program " << describe(program);
     // Until sway shows the window, the screen shows its background, which is
@@ -236,6 +287,17 @@ class RunningProgram : public ::testing::Test {
         wayland.waitForPixelOtherThan(frontCentre, kCompositorBackground, kStartTimeout);
     ASSERT_NE(seen, kCompositorBackground)
         << "the window was never seen; the program " << describe(program);
+  }
+};
+
+// The fixture of the tests that need the program up and drawing.
+class RunningProgram : public ProgramOnItsOwnDisplay {
+ protected:
+  void SetUp() override {
+    startProgram();
+    if (!HasFatalFailure()) {
+      waitForFirstFrame();
+    }
   }
 };
 

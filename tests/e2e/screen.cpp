@@ -1,8 +1,6 @@
 #include "tests/e2e/screen.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace e2e {
 
@@ -23,45 +21,15 @@ Rgb Picture::at(const Pixel& pixel) const {
                 static_cast<std::size_t>(column)];
 }
 
-std::vector<Rgb> Screen::pixels(const std::vector<Pixel>& where) {
-  std::vector<Rgb> result;
-  if (where.empty()) {
-    return result;
-  }
-  int left = where.front().x;
-  int right = left;
-  int top = where.front().y;
-  int bottom = top;
-  for (const Pixel& p : where) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  const Picture picture = capture(left, top, right - left + 1, bottom - top + 1);
-  result.reserve(where.size());
-  for (const Pixel& p : where) {
-    const bool inside = p.x >= picture.left && p.x < picture.left + picture.width &&
-                        p.y >= picture.top && p.y < picture.top + picture.height;
-    result.push_back(inside ? picture.at(p) : Rgb{-1, -1, -1});
-  }
-  return result;
-}
-
 Rgb Screen::pixel(const Pixel& where) {
-  return pixels({where}).front();
+  const Picture picture = capture(where.x, where.y, 1, 1);
+  return picture.pixels.empty() ? Rgb{-1, -1, -1} : picture.pixels.front();
 }
 
 Rgb Screen::waitForPixelOtherThan(const Pixel& where, const Rgb& colour, Milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    const Rgb now = pixel(where);
-    if (now != colour || std::chrono::steady_clock::now() >= deadline) {
-      return now;
-    }
-    // Short beside a frame (about 16 ms), long enough not to busy the machine.
-    std::this_thread::sleep_for(Milliseconds(5));
-  }
+  Rgb now = colour;
+  pollUntil(timeout, "another colour", [&] { return (now = pixel(where)) != colour; });
+  return now;
 }
 
 }  // namespace e2e

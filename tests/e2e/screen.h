@@ -7,17 +7,15 @@
 
 #include <X11/X.h>
 
-#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/poll.h"
 #include "tests/e2e/start_view.h"
 
 namespace e2e {
-
-using Milliseconds = std::chrono::milliseconds;
 
 struct Rgb {
   int red;
@@ -54,9 +52,7 @@ class Screen {
   // program's picture), less what lies outside the window's client area:
   // the picture's rectangle says what was read. Empty when it cannot be read.
   virtual Picture capture(int left, int top, int width, int height) = 0;
-  // The colours at `where`, read at once over their bounding rectangle;
-  // (-1, -1, -1) for each when the screen cannot be read.
-  virtual std::vector<Rgb> pixels(const std::vector<Pixel>& where);
+  // The colour at `where`; (-1, -1, -1) when the screen cannot be read there.
   Rgb pixel(const Pixel& where);
   // Polls `pixel` until it differs from `colour`; the last colour read.
   Rgb waitForPixelOtherThan(const Pixel& where, const Rgb& colour, Milliseconds timeout);

@@ -59,13 +59,12 @@ TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   }
 }
 
-TEST(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
-  XServer server;
-  ASSERT_EQ(server.start(false), "");
-  XConnection x;
-  ASSERT_EQ(x.open(server.displayName()), "");
-  ChildProcess program;
-  ASSERT_EQ(program.start(programOn(server.displayName())), "");
+using NoPixelFormat = ProgramOnItsOwnDisplay;
+
+TEST_F(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
+  ProgramStart how;
+  how.glx = false;
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
   // Caption, colon, text, in UTF-8. On Windows the box alone says it.
   if (!testingWindowsBuild()) {

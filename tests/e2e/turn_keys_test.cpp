@@ -14,7 +14,6 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/cube_model.h"
@@ -23,8 +22,6 @@
 
 namespace e2e {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct TurnKey {
   const char* name;  // the key's position on a US keyboard
@@ -121,15 +118,14 @@ constexpr Milliseconds kNoFurtherTurnWatch{1000};
 std::optional<int> expectTurnsStop(Screen& x, ChildProcess& program, const TopTurns& tops, int from,
                                    const char* event) {
   const auto allowed = [from](int k) { return k == from % 4 || k == (from + 1) % 4; };
-  const Clock::time_point end = Clock::now() + kNoFurtherTurnWatch;
-  while (Clock::now() < end) {
-    const std::optional<int> shown = tops.shown(capturePuzzle(x));
-    if (shown && !allowed(*shown)) {
-      ADD_FAILURE() << event << " with " << from << " top turns done or under way, the picture "
-                    << "came to " << *shown << " (mod 4): the key still turned the top";
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(Milliseconds(2));
+  std::optional<int> seen;
+  if (pollUntil(kNoFurtherTurnWatch, "a further top turn", [&] {
+        seen = tops.shown(capturePuzzle(x));
+        return seen && !allowed(*seen);
+      }).empty()) {
+    ADD_FAILURE() << event << " with " << from << " top turns done or under way, the picture "
+                  << "came to " << *seen << " (mod 4): the key still turned the top";
+    return std::nullopt;
   }
   const Expectation eitherAllowed = {[&](const Picture& picture) {
                                        const std::optional<int> shown = tops.shown(picture);

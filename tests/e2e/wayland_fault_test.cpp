@@ -29,15 +29,13 @@ std::size_t linesStartingWith(const std::string& text, const std::string& start)
   return count;
 }
 
-// A private compositor and the program on it, with `changes` to its
-// environment.
+// A private compositor and the program on it, its environment changed by
+// `changes` (withChanges).
 class OwnCompositor {
  protected:
   void startProgram(const Launch& changes = {}) {
     ASSERT_EQ(compositor.start(kStartTimeout), "");
-    Launch launch = programOnCompositor(compositor);
-    launch.setEnv.insert(launch.setEnv.end(), changes.setEnv.begin(), changes.setEnv.end());
-    ASSERT_EQ(program.start(launch), "");
+    ASSERT_EQ(program.start(withChanges(programOnCompositor(compositor), changes)), "");
   }
 
   Compositor compositor;

@@ -12,12 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace e2e {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The tools' own deadline: a swaymsg or a command of the Wayland tool takes
 // milliseconds, many times that on a loaded machine; one that has not ended
@@ -137,20 +134,18 @@ std::string Compositor::start(Milliseconds timeout) {
   if (!started.empty()) {
     return started;
   }
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (displayName_.empty() || ipcSocket_.empty()) {
-    if (process_.waitForExit(Milliseconds(0))) {
-      return "sway ended at start-up: " + process_.stderrText();
-    }
-    if (Clock::now() >= deadline) {
-      return "sway opened no sockets: " + process_.stderrText();
-    }
-    std::this_thread::sleep_for(Milliseconds(10));
+  bool ended = false;
+  const std::string waited = pollUntil(timeout, "sway's sockets", [&] {
     displayName_ = fileStartingWith(runtimeDir_, "wayland-", ".lock");
     const std::string ipc = fileStartingWith(runtimeDir_, "sway-ipc.", ".lock");
     ipcSocket_ = ipc.empty() ? ipc : runtimeDir_ + "/" + ipc;
+    ended = process_.waitForExit(Milliseconds(0)).has_value();
+    return ended || (!displayName_.empty() && !ipcSocket_.empty());
+  });
+  if (ended) {
+    return "sway ended at start-up: " + process_.stderrText();
   }
-  return {};
+  return waited.empty() ? waited : waited + ": " + process_.stderrText();
 }
 
 std::string Compositor::command(const std::string& command) {
@@ -165,14 +160,7 @@ bool Compositor::hasWindow(const std::string& criteria) {
 }
 
 bool Compositor::waitForWindow(const std::string& criteria, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (!hasWindow(criteria)) {
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(Milliseconds(10));
-  }
-  return true;
+  return pollUntil(timeout, "a window " + criteria, [&] { return hasWindow(criteria); }).empty();
 }
 
 void Compositor::kill() {
@@ -204,20 +192,18 @@ std::string WaylandScreen::ask(const std::string& command) {
   if (!tool_.writeStdin(command + '\n')) {
     return "the Wayland tool has ended: " + tool_.stderrText();
   }
-  const Clock::time_point deadline = Clock::now() + kToolTimeout;
-  while (true) {
-    const std::string& text = tool_.stderrText();
-    const std::size_t end = text.find('\n', answered_);
-    if (end != std::string::npos) {
-      const std::string answer = text.substr(answered_, end - answered_);
-      answered_ = end + 1;
-      return answer;
-    }
-    if (Clock::now() >= deadline || tool_.waitForExit(Milliseconds(0))) {
-      return "the Wayland tool did not answer: " + text.substr(answered_);
-    }
-    std::this_thread::sleep_for(Milliseconds(1));
+  std::size_t end = std::string::npos;
+  pollUntil(kToolTimeout, "the Wayland tool's answer", [&] {
+    end = tool_.stderrText().find('\n', answered_);
+    return end != std::string::npos || tool_.waitForExit(Milliseconds(0));
+  });
+  const std::string& text = tool_.stderrText();
+  if (end == std::string::npos) {
+    return "the Wayland tool did not answer: " + text.substr(answered_);
   }
+  const std::string answer = text.substr(answered_, end - answered_);
+  answered_ = end + 1;
+  return answer;
 }
 
 std::string WaylandScreen::askAboutKey(const std::string& command, KeySym keysym) {

@@ -10,8 +10,6 @@
 // top-left 800 × 600 pixels.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +37,6 @@ class Compositor {
   // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients.
   const std::string& displayName() const { return displayName_; }
   const std::string& runtimeDir() const { return runtimeDir_; }
-  pid_t pid() const { return process_.pid(); }
 
   // Runs a sway command through its IPC (swaymsg); empty on success,
   // otherwise what went wrong.

@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "tests/e2e/puzzle_screen.h"
@@ -49,22 +48,24 @@ int fail(const std::string& why) {
   return 1;
 }
 
-// A screenshot wants the picture once it holds still: two reads 50 ms (three
-// frames) apart identical, and different from `before`. On a loaded machine a
-// stalled frame can pass for that; the tests never decide from it.
+// A screenshot wants the picture once it holds still: the same at every
+// look for 50 ms (three frames), and different from `before`. On a loaded
+// machine a stalled frame can pass for that; the tests never decide from it.
 bool waitUntilStill(e2e::XConnection& x, const e2e::Picture& before) {
-  constexpr e2e::Milliseconds kStillInterval{50};
-  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  constexpr e2e::Milliseconds kStillTime{50};
   e2e::Picture last = e2e::capturePuzzle(x);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kStillInterval);
-    e2e::Picture now = e2e::capturePuzzle(x);
-    if (e2e::samePicture(now, last) && !e2e::samePicture(now, before)) {
-      return true;
-    }
-    last = std::move(now);
-  }
-  return false;
+  auto changed = std::chrono::steady_clock::now();
+  return e2e::pollUntil(kTimeout, "a still picture",
+                        [&] {
+                          e2e::Picture now = e2e::capturePuzzle(x);
+                          if (!e2e::samePicture(now, last)) {
+                            last = std::move(now);
+                            changed = std::chrono::steady_clock::now();
+                          }
+                          return std::chrono::steady_clock::now() - changed >= kStillTime &&
+                                 !e2e::samePicture(last, before);
+                        })
+      .empty();
 }
 
 }  // namespace

@@ -25,14 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a polling loop rests between two looks: short beside a frame
-// (about 16 ms), long enough not to busy the machine.
-constexpr Milliseconds kPollInterval{5};
-
-void restBeforeNextPoll() {
-  std::this_thread::sleep_for(kPollInterval);
-}
-
 ExitStatus decodeWaitStatus(int status) {
   if (WIFSIGNALED(status)) {
     return {true, WTERMSIG(status)};
@@ -207,21 +199,16 @@ void ChildProcess::drainStderr() {
 }
 
 std::optional<ExitStatus> ChildProcess::waitForExit(Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (!exitStatus_ && pid_ > 0) {
+  pollUntil(timeout, "the child's end", [this] {
     drainStderr();
     int status = 0;
     rusage usage{};
-    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+    if (!exitStatus_ && pid_ > 0 && wait4(pid_, &status, WNOHANG, &usage) == pid_) {
       exitStatus_ = decodeWaitStatus(status);
       peakMemoryKb_ = usage.ru_maxrss;
-      break;
     }
-    if (Clock::now() >= deadline) {
-      break;
-    }
-    restBeforeNextPoll();
-  }
+    return exitStatus_ || pid_ <= 0;
+  });
   drainStderr();
   return exitStatus_;
 }
@@ -232,14 +219,9 @@ const std::string& ChildProcess::stderrText() {
 }
 
 bool ChildProcess::waitForStderr(const std::string& text, Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (stderrText().find(text) == std::string::npos) {
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-    restBeforeNextPoll();
-  }
-  return true;
+  return pollUntil(timeout, "\"" + text + "\" on stderr",
+                   [&] { return stderrText().find(text) != std::string::npos; })
+      .empty();
 }
 
 bool ChildProcess::writeStdin(const std::string& text) {
@@ -320,15 +302,17 @@ void XServer::kill() {
 }
 
 // ----------------------------------------------------------------------------
-// Colours and pictures
-
-// ----------------------------------------------------------------------------
 // XConnection
 
 XConnection::~XConnection() {
+  close();
+}
+
+void XConnection::close() {
   if (display_ != nullptr) {
     releaseAllKeys();
     XCloseDisplay(display_);
+    display_ = nullptr;
   }
 }
 
@@ -412,16 +396,10 @@ std::vector<Window> XConnection::findWindows(const std::string& wanted, bool vie
 
 std::optional<Window> XConnection::waitForWindow(const std::string& wanted, bool viewable,
                                                  Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  while (true) {
-    if (const std::optional<Window> found = findWindow(wanted, viewable)) {
-      return found;
-    }
-    if (Clock::now() >= deadline) {
-      return std::nullopt;
-    }
-    restBeforeNextPoll();
-  }
+  std::optional<Window> found;
+  pollUntil(timeout, "a window titled \"" + wanted + "\"",
+            [&] { return (found = findWindow(wanted, viewable)).has_value(); });
+  return found;
 }
 
 std::optional<WindowGeometry> XConnection::geometry(Window window) {
@@ -504,41 +482,6 @@ Picture XConnection::capture(int left, int top, int width, int height) {
   }
   XDestroyImage(image);
   return picture;
-}
-
-std::vector<Rgb> XConnection::pixels(const std::vector<Pixel>& where) {
-  std::vector<Rgb> result;
-  if (where.empty()) {
-    return result;
-  }
-  int left = where.front().x;
-  int right = left;
-  int top = where.front().y;
-  int bottom = top;
-  for (const Pixel& p : where) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), pictureX_ + left,
-                            pictureY_ + top, static_cast<unsigned>(right - left + 1),
-                            static_cast<unsigned>(bottom - top + 1), AllPlanes, ZPixmap);
-  result.reserve(where.size());
-  const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
-  for (const Pixel& p : where) {
-    if (image == nullptr) {
-      result.push_back({-1, -1, -1});
-      continue;
-    }
-    const unsigned long value = XGetPixel(image, p.x - left, p.y - top);
-    result.push_back({channel(value, visual->red_mask), channel(value, visual->green_mask),
-                      channel(value, visual->blue_mask)});
-  }
-  if (image != nullptr) {
-    XDestroyImage(image);
-  }
-  return result;
 }
 
 void XConnection::sendDeleteWindow(Window window) {

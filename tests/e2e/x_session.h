@@ -125,6 +125,9 @@ class XConnection : public Screen {
 
   // Empty on success, otherwise what went wrong.
   std::string open(const std::string& displayName);
+  // Releases the keys it holds and closes the connection, as the destructor
+  // does: before its server goes, whose loss would end this process.
+  void close();
   Display* display() const { return display_; }
 
   // A window whose title (_NET_WM_NAME, else WM_NAME) is exactly `title`,
@@ -161,9 +164,6 @@ class XConnection : public Screen {
 
   // The screen's contents (see Screen), read from the root window.
   Picture capture(int left, int top, int width, int height) override;
-  // In one request over the points' bounding rectangle: quick enough to poll
-  // a frame's worth of points many times per frame.
-  std::vector<Rgb> pixels(const std::vector<Pixel>& where) override;
 
   // A WM_PROTOCOLS client message carrying WM_DELETE_WINDOW: a window
   // manager's request that the window close itself, which it may honour or not
