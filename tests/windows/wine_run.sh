@@ -43,6 +43,8 @@ first_program() {
 wine="$(first_program wine64 /usr/lib/wine/wine64 wine)"
 wineserver="$(first_program wineserver /usr/lib/wine/wineserver)"
 export WINEDEBUG=-all
+# What a Linux parent sees of STATUS_DLL_INIT_FAILED (0xC0000142): its low byte.
+dll_init_failed=66
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 make_prefix() {
@@ -117,14 +119,22 @@ if [[ "${1:-}" == "--private" ]]; then
   copy_prefix "$2" "$private"
   shift 2
   export WINEPREFIX="$private"
-  "$wine" "$@" &
-  program=$!
   # A stop of this script stops the program too, and the copy still goes.
+  program=""
   trap 'kill -TERM "$program" 2>/dev/null || true' TERM INT
-  status=0
-  while true; do
-    wait "$program" && status=0 || status=$?
-    kill -0 "$program" 2>/dev/null || break
+  # On a loaded machine Wine's start-up now and then fails a system DLL's
+  # initialisation (STATUS_DLL_INIT_FAILED, 0xC0000142, whose low byte is the
+  # status 66 seen here) before any code of the program has run; the program
+  # is then started once more. No program of the build ends with 66.
+  for attempt in 1 2; do
+    "$wine" "$@" &
+    program=$!
+    status=0
+    while true; do
+      wait "$program" && status=0 || status=$?
+      kill -0 "$program" 2>/dev/null || break
+    done
+    ((status == dll_init_failed && attempt == 1)) || break
   done
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
