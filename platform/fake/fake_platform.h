@@ -185,14 +185,17 @@ struct ScriptedMessage {
 };
 
 struct DeviceState {
-  bool exists = false;
-  int references = 0;
-  bool overReleased = false;  // Release called on an object already gone
+  ULONG references = 0;  // 0 while the object does not exist
+  // AddRef or Release called on an object already released: the program
+  // used a stale pointer.
+  bool staleReference = false;
   // Lost after loseInput: reads report DIERR_INPUTLOST until re-acquired.
   dinputrule::Acquisition acquisition = dinputrule::Acquisition::Unacquired;
   const DIDATAFORMAT* format = nullptr;
   HANDLE notifyEvent = nullptr;
   DIPROPDWORD bufferSize{};  // the last DIPROP_BUFFERSIZE record set
+
+  bool exists() const { return dinputrule::exists(references); }
 };
 
 // A result handed out by the next `times` calls of `fn` on `device`
