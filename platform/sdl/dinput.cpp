@@ -35,21 +35,20 @@
 // SDL's events: the program's loop empties the queue before every frame.
 //
 // Focus and lost input. X11 sends keys to the window that has the keyboard
-// focus, so while none of the backend's windows has it the keyboard cannot
-// be followed, and the release of a key held when the focus left is never
-// seen. So when the focused window loses the focus (to another window, or by
-// being hidden or destroyed), both devices lose their acquisition: their
-// next reads report DIERR_INPUTLOST, which tells the program that its input
-// has a gap, and the mouse drops its buffered items. Acquire then succeeds
-// at once with DI_OK, as for a background device on Windows. From then on
-// the keyboard reads every key up until a window of the backend has the
-// focus again, whatever SDL's own key state says: SDL releases its keys when
-// the focus leaves, but with the focus on the root window (an X server
-// without a window manager) keys still reach the window under the pointer
-// and their releases may not. When the focus returns, SDL asks the server
-// which keys are down, so a key held across the return reads down. The
-// mouse, once re-acquired, buffers what SDL reports: X11 sends the pointer's
-// events to the window under it, focused or not.
+// focus, so while the program's window does not have it the keyboard cannot be
+// followed, and the release of a key held when the focus left is never seen. So
+// when the window loses the focus (to another window, or by being hidden or
+// destroyed), both devices lose their acquisition: their next reads report
+// DIERR_INPUTLOST, which tells the program that its input has a gap, and the
+// mouse drops its buffered items. Acquire then succeeds at once with DI_OK, as
+// for a background device on Windows. From then on the keyboard reads every key
+// up until the window has the focus again, whatever SDL's own key state says:
+// SDL releases its keys when the focus leaves, but with the focus on the root
+// window (an X server without a window manager) keys still reach the window
+// under the pointer and their releases may not. When the focus returns, SDL
+// asks the server which keys are down, so a key held across the return reads
+// down. The mouse, once re-acquired, buffers what SDL reports: X11 sends the
+// pointer's events to the window under it, focused or not.
 #include <cstring>
 
 #include "platform/sdl/backend.h"
