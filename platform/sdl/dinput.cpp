@@ -71,7 +71,8 @@ bool hasKeyboardFocus() {
 
 void bufferMouseEvent(const SDL_Event& event) {
   InputDevice& mouse = state.input.mouse;
-  if (mouse.references == 0 || mouse.acquisition != dinputrule::Acquisition::Acquired ||
+  if (!dinputrule::exists(mouse.references) ||
+      mouse.acquisition != dinputrule::Acquisition::Acquired ||
       state.input.mouseItems.size() == 0) {
     return;
   }
