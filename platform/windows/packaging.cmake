@@ -12,9 +12,10 @@
 # of Windows shows as lines; .txt, so that a double click opens them:
 #   README.txt            how to play, and that Alt+F4 quits
 #   LICENSE.txt           the program's licence
-#   RUNTIME-LICENSES.txt  the notices of the MinGW-w64 and GCC runtime
-#                         libraries that are linked into the exe, from the
-#                         copyright files of the Debian packages that ship them
+#   RUNTIME-LICENSES.txt  the notices and licences of the parts of the
+#                         MinGW-w64 and GCC runtime libraries that are linked
+#                         into the exe (tests/windows/check_runtime_licenses.sh
+#                         holds it to the linker's map of the exe)
 set(windows_texts ${CMAKE_CURRENT_BINARY_DIR}/windows)
 function(veltrix_windows_text name)
   set(text "")
@@ -30,17 +31,9 @@ function(veltrix_windows_text name)
   file(WRITE ${windows_texts}/${name} "${text}")
 endfunction()
 
-set(runtime_notices)
-foreach(package mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix)
-  set(copyright /usr/share/doc/${package}/copyright)
-  file(WRITE ${windows_texts}/${package}.head
-       "\n\n${package}\n==============================================================\n\n")
-  list(APPEND runtime_notices ${windows_texts}/${package}.head ${copyright})
-endforeach()
 veltrix_windows_text(README.txt ${CMAKE_CURRENT_LIST_DIR}/README.txt)
 veltrix_windows_text(LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
-veltrix_windows_text(RUNTIME-LICENSES.txt ${CMAKE_CURRENT_LIST_DIR}/RUNTIME-LICENSES.txt
-                     ${runtime_notices})
+veltrix_windows_text(RUNTIME-LICENSES.txt ${CMAKE_CURRENT_LIST_DIR}/RUNTIME-LICENSES.txt)
 
 install(TARGETS veltrix RUNTIME DESTINATION .)
 install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt
