@@ -5,7 +5,8 @@
 # downgrade, which a silent install carries out), and NEWER over an entry
 # left as the installers before this one wrote it, with the version in its
 # key. After each install Add/Remove Programs has one entry of Veltrix, of
-# the version just installed, and the installed exe is that version's;
+# the version just installed, and the installed exe is that version's, in
+# the folder that the first install chose (/D), which the later ones keep;
 # after the uninstall no file and no registry key of the program's is left.
 #   upgrade_test.sh WINE_RUN PREFIX OLDER.exe OLDER_VERSION NEWER.exe NEWER_VERSION
 set -euo pipefail
@@ -40,7 +41,7 @@ trap cleanup EXIT
 "$wine_run" --copy "$template" "$prefix"
 start_xvfb "$work"
 
-install_dir="$prefix/drive_c/Program Files/Veltrix"
+install_dir="$prefix/drive_c/Games/Veltrix"
 shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Veltrix/Veltrix.lnk"
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 vendor_key='HKLM\Software\The Veltrix developers'
@@ -56,11 +57,12 @@ value_of() {
   reg query "$uninstall_root\\$1" /v "$2" | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
 }
 
-# Installs INSTALLER silently and checks that one entry, VERSION's, stands,
-# and that the installed exe is VERSION's.
+# Installs INSTALLER silently (with its further ARGUMENTS) and checks that
+# one entry, VERSION's, stands, and that the installed exe is VERSION's.
 install_expecting() {
   local installer="$1" version="$2" what="$3"
-  "$wine_run" "$prefix" "$installer" /S
+  shift 3
+  "$wine_run" "$prefix" "$installer" /S "$@"
   local found
   found="$(entries)"
   if [[ "$found" != Veltrix ]]; then
@@ -88,7 +90,7 @@ install_expecting() {
   echo "$what: one entry, version $version"
 }
 
-install_expecting "$older" "$older_version" "$older_version installed"
+install_expecting "$older" "$older_version" "$older_version installed" '/D=C:\Games\Veltrix'
 install_expecting "$newer" "$newer_version" "$newer_version over $older_version"
 install_expecting "$newer" "$newer_version" "$newer_version over itself"
 install_expecting "$older" "$older_version" "$older_version over $newer_version"
@@ -100,7 +102,14 @@ for key in "$uninstall_root" "$vendor_key"; do
   reg copy "$key\\Veltrix" "$key\\$legacy" /s /f >/dev/null
   reg delete "$key\\Veltrix" /f >/dev/null
 done
+# Their entries name no folder that this installer reads: it installs into
+# its default folder.
+install_dir="$prefix/drive_c/Program Files/Veltrix"
 install_expecting "$newer" "$newer_version" "$newer_version over the entry '$legacy'"
+if [[ -e "$prefix/drive_c/Games/Veltrix" ]]; then
+  echo "the folder of the entry '$legacy' is still there"
+  exit 1
+fi
 
 "$wine_run" "$prefix" "$install_dir/Uninstall.exe" /S
 # The uninstaller copies itself away and returns at once; once it has
