@@ -116,6 +116,8 @@ set(CPACK_NSIS_CREATE_ICONS_EXTRA
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Veltrix.lnk\"
   DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
 
+# Before it copies its files, the installer uninstalls the Veltrix that is
+# installed, whatever its version (replace-installed.nsh).
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "Call veltrixReplaceInstalled")
 # Add/Remove Programs' size of the program: the installed files' size in KiB,
 # the uninstaller included, counted once it is written.

@@ -17,14 +17,18 @@
 ; same way.
 
 !include LogicLib.nsh
+; VersionCompare.
 !include WordFunc.nsh
+; GetParent, and GetSize, with which packaging.cmake counts the installed
+; size.
 !include FileFunc.nsh
 
 !define VELTRIX_UNINSTALL_ROOT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
 Var veltrixInstalledKey      ; the installed entry's key under the uninstall root; empty for none
 Var veltrixInstalledVersion
-Var veltrixIndex            ; a loop's count
+Var veltrixIndex            ; the index of the uninstall root's key that is looked at
+Var veltrixRound            ; how many entries have been replaced
 
 ; Sets $veltrixInstalledKey and $veltrixInstalledVersion.
 Function veltrixFindInstalled
@@ -88,15 +92,15 @@ FunctionEnd
 ; is replaced in turn (the installers before this one left one for each
 ; version), ten at most, should an entry's keys resist their deletion.
 Function veltrixReplaceInstalled
-  StrCpy $veltrixIndex 0
+  StrCpy $veltrixRound 0
   ${Do}
     Call veltrixFindInstalled
     ${If} $veltrixInstalledKey == ""
-    ${OrIf} $veltrixIndex >= 10
+    ${OrIf} $veltrixRound >= 10
       ${Break}
     ${EndIf}
     Call veltrixUninstallFound
-    IntOp $veltrixIndex $veltrixIndex + 1
+    IntOp $veltrixRound $veltrixRound + 1
   ${Loop}
   SetOutPath "$INSTDIR"
 FunctionEnd

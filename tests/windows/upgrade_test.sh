@@ -2,9 +2,9 @@
 # One version of the Windows installer over another, under Wine on a private
 # Xvfb, each install silent (/S), in a copy of PREFIX of its own: OLDER, then
 # NEWER over it (an upgrade), NEWER again (a repair), OLDER over NEWER (a
-# downgrade, which a silent install carries out), and NEWER over an entry
-# left as the installers before this one wrote it, with the version in its
-# key. After each install Add/Remove Programs has one entry of Veltrix, of
+# downgrade, which a silent install carries out), and NEWER over the two
+# entries that the installers before this one left after an upgrade, with
+# the version in their keys. After each install Add/Remove Programs has one entry of Veltrix, of
 # the version just installed, and the installed exe is that version's, in
 # the folder that the first install chose (/D), which the later ones keep;
 # after the uninstall no file and no registry key of the program's is left.
@@ -95,17 +95,19 @@ install_expecting "$newer" "$newer_version" "$newer_version over $older_version"
 install_expecting "$newer" "$newer_version" "$newer_version over itself"
 install_expecting "$older" "$older_version" "$older_version over $newer_version"
 
-# The entry and the folder key as the installers before this one named
-# them, with the version.
+# The entries and the folder keys as the installers before this one left
+# them after an upgrade: one for each version, with the version in its key,
+# both naming the same uninstaller.
 legacy="veltrix $older_version"
 for key in "$uninstall_root" "$vendor_key"; do
   reg copy "$key\\Veltrix" "$key\\$legacy" /s /f >/dev/null
+  reg copy "$key\\Veltrix" "$key\\veltrix $newer_version" /s /f >/dev/null
   reg delete "$key\\Veltrix" /f >/dev/null
 done
-# Their entries name no folder that this installer reads: it installs into
+# Their keys name no folder that this installer reads: it installs into
 # its default folder.
 install_dir="$prefix/drive_c/Program Files/Veltrix"
-install_expecting "$newer" "$newer_version" "$newer_version over the entry '$legacy'"
+install_expecting "$newer" "$newer_version" "$newer_version over the entries of $older_version and $newer_version"
 if [[ -e "$prefix/drive_c/Games/Veltrix" ]]; then
   echo "the folder of the entry '$legacy' is still there"
   exit 1
