@@ -67,7 +67,7 @@ if windows_text RUNTIME-LICENSES.txt; then
   # windows.runtime_licenses test checks against the exe.
   contains RUNTIME-LICENSES.txt "Zope Public License (ZPL) Version 2.1"
   contains RUNTIME-LICENSES.txt "winpthreads (libpthread)"
-  contains RUNTIME-LICENSES.txt "GCC RUNTIME LIBRARY EXCEPTION"
+  contains RUNTIME-LICENSES.txt "GCC Runtime Library Exception"
 fi
 ((failed)) || echo "$where: README.txt, LICENSE.txt and RUNTIME-LICENSES.txt as expected"
 exit "$failed"
