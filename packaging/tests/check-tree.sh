@@ -83,7 +83,8 @@ fi
 # Each library that the program links, by the package that holds it in the
 # system (or the system root) that the program was built against, must be
 # among the alternatives of Depends.
-depends=" $(field Depends | sed -e 's/([^)]*)//g' -e 's/:any//g' | tr ',|' '  ' | tr -s ' ') "
+depends_field="$(field Depends)"
+depends=" $(sed -e 's/([^)]*)//g' -e 's/:any//g' <<<"$depends_field" | tr ',|' '  ' | tr -s ' ') "
 database=()
 if [[ -n "$sysroot" ]]; then
   database=(--admindir="$sysroot/var/lib/dpkg")
@@ -95,7 +96,7 @@ while read -r library; do
     echo "no installed package holds $library, which the program links" >&2
     missing=1
   elif [[ "$depends" != *" $owner "* ]]; then
-    echo "the package does not depend on $owner, which holds $library (Depends:$depends)" >&2
+    echo "the package does not depend on $owner, which holds $library (Depends: $depends_field)" >&2
     missing=1
   fi
 done < <(readelf --dynamic "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')

@@ -14,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/package-file.sh"
 package_file "$1"
 homepage="$2"
 appstream_tag=appstream-metadata-validation-failed
-options=(--fail-on error,warning --display-info)
+options=(--fail-on "error,warning" --display-info)
 if [[ -z "$homepage" ]] && lintian-explain-tags "$appstream_tag" >/dev/null 2>&1; then
   options+=(--suppress-tags "$appstream_tag")
 fi
