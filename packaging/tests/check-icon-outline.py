@@ -10,22 +10,18 @@ leaves such a path.
     check-icon-outline.py PNG...
 """
 
-import subprocess
 import sys
+
+# The helper beside this script is imported without leaving a __pycache__
+# in the source tree.
+sys.dont_write_bytecode = True
+from icon_pixels import read_rgba  # noqa: E402
 
 BACKGROUNDS = {"white": (255, 255, 255), "black": (0, 0, 0)}
 # About a fifth of the range: the light grey of a rim blurred over less than
 # a pixel counts as background, as the eye takes it.
 TOLERANCE = 48
 OPAQUE = 192
-
-
-def read_rgba(path):
-    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
-    width, height = (int(n) for n in size.stdout.split())
-    raw = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
-    pixels = [tuple(raw[i : i + 4]) for i in range(0, len(raw), 4)]
-    return width, height, pixels
 
 
 def over(pixel, background):
