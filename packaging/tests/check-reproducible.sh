@@ -7,10 +7,14 @@
 # When they differ, diffoscope (where it is installed) or a comparison of
 # their members and files says where.
 #   check-reproducible.sh SOURCE_DIR WORK_DIR
-# Exits with 77 (skipped) when SOURCE_DIR is no git checkout.
+# Exits with 77 (skipped) without git or when SOURCE_DIR is no git checkout.
 set -euo pipefail
 source_dir="$1"
 work="$2"
+if ! command -v git >/dev/null; then
+  echo "git is missing: the commit's time cannot be read"
+  exit 77
+fi
 if ! commit="$(git -C "$source_dir" rev-parse --verify --quiet HEAD)"; then
   echo "$source_dir is no git checkout: there is no commit to build twice"
   exit 77
