@@ -9,8 +9,8 @@
 # when empty), its maintainer's address, zenity only suggested, and a
 # dependency on the package of every library that the program links.
 #   check-tree.sh PACKAGE_DIR HOMEPAGE PROGRAM LIBRARY_ARCHITECTURE [SYSROOT]
-# PROGRAM is the program's path in the package (usr/games/veltrix); the
-# libraries are looked up in the dpkg database of SYSROOT for a cross build.
+# PROGRAM is the program's path in the package (usr/games/veltrix); SYSROOT
+# is the system root of a cross build.
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 # shellcheck source=packaging/tests/package-file.sh
@@ -80,20 +80,30 @@ if [[ "$documents" != "./changelog.gz ./copyright " ]]; then
   missing=1
 fi
 
-# Each library that the program links, by the package that holds it in the
-# system (or the system root) that the program was built against, must be
-# among the alternatives of Depends.
+# Each library that the program links, by the package that holds it, must
+# be among the alternatives of Depends. A native build's libraries are
+# looked up in dpkg's database; a cross build's system root has none (its
+# packages are only unpacked), but it keeps their shlibs and symbols files,
+# which name the package of each library (tools/arm64-sysroot.sh).
 depends_field="$(field Depends)"
 depends=" $(sed -e 's/([^)]*)//g' -e 's/:any//g' <<<"$depends_field" | tr ',|' '  ' | tr -s ' ') "
-database=()
-if [[ -n "$sysroot" ]]; then
-  database=(--admindir="$sysroot/var/lib/dpkg")
-fi
+owner_of() {
+  local library="$1"
+  if [[ -z "$sysroot" ]]; then
+    dpkg-query --search "*/$triplet/$library" 2>/dev/null |
+      sed -n "s|^\([^:,]*\)[^ ]* /\(usr/\)\{0,1\}lib/$triplet/$library\$|\1|p"
+    return
+  fi
+  local name="${library%%.so*}" version="${library##*.so.}"
+  awk -v library="$library" '$1 == library { print $2; exit }' "$sysroot/DEBIAN/symbols"
+  awk -v name="$name" -v version="$version" '$1 == name && $2 == version { print $3; exit }' \
+    "$sysroot/DEBIAN/shlibs"
+}
 while read -r library; do
-  owner="$(dpkg-query "${database[@]}" --search "*/$triplet/$library" 2>/dev/null |
-    sed -n "s|^\([^:,]*\)[^ ]* /\(usr/\)\{0,1\}lib/$triplet/$library\$|\1|p" | head -n 1)" || true
+  owner="$(owner_of "$library")" || true
+  owner="${owner%%$'\n'*}"
   if [[ -z "$owner" ]]; then
-    echo "no installed package holds $library, which the program links" >&2
+    echo "no package is known to hold $library, which the program links" >&2
     missing=1
   elif [[ "$depends" != *" $owner "* ]]; then
     echo "the package does not depend on $owner, which holds $library (Depends: $depends_field)" >&2
