@@ -62,26 +62,27 @@ explain() {
     diffoscope --text - "$1" "$2" | head -n 200 || true
     return
   fi
-  local side
-  for side in first second; do
-    mkdir -p "$work/$side"
-    (cd "$work/$side" && ar x "$(realpath "$([[ $side == first ]] && echo "$1" || echo "$2")")")
-  done
-  local member
+  local first="$work/first" second="$work/second" member part
+  mkdir -p "$first" "$second"
+  (cd "$first" && ar x "$(realpath "$1")")
+  (cd "$second" && ar x "$(realpath "$2")")
   for member in $(ar t "$1"); do
-    cmp -s "$work/first/$member" "$work/second/$member" && continue
+    cmp -s "$first/$member" "$second/$member" && continue
     echo "the member $member differs"
     if [[ "$member" == *.tar.* ]]; then
-      diff <(tar -tvf "$work/first/$member" --full-time) <(tar -tvf "$work/second/$member" --full-time) |
+      # The entries' times, owners and sizes, then the files whose content
+      # differs.
+      diff <(tar -tvf "$first/$member" --full-time) <(tar -tvf "$second/$member" --full-time) |
         head -n 40 || true
-      mkdir -p "$work/first/${member%%.*}" "$work/second/${member%%.*}"
-      tar -C "$work/first/${member%%.*}" -xf "$work/first/$member"
-      tar -C "$work/second/${member%%.*}" -xf "$work/second/$member"
-      diff -rq "$work/first/${member%%.*}" "$work/second/${member%%.*}" || true
+      part="${member%%.*}"
+      mkdir -p "$first/$part" "$second/$part"
+      tar -C "$first/$part" -xf "$first/$member"
+      tar -C "$second/$part" -xf "$second/$member"
+      diff -rq "$first/$part" "$second/$part" || true
     fi
   done
-  if [[ -f "$work/first/data/usr/games/veltrix" ]]; then
-    readelf --notes "$work/first/data/usr/games/veltrix" "$work/second/data/usr/games/veltrix" |
+  if [[ -f "$first/data/usr/games/veltrix" ]]; then
+    readelf --notes "$first/data/usr/games/veltrix" "$second/data/usr/games/veltrix" |
       grep -E 'File:|Build ID' || true
   fi
 }
