@@ -242,13 +242,32 @@ TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileRunning, ::testing::ValuesIn(kEndingSignals),
                          CaseName());
 
+// The box shown by zenity, and by SDL itself where zenity is missing: SDL 2
+// draws it from a fork of the program.
+struct SignalAtTheBox {
+  const char* name;
+  int number;
+  bool zenity;  // on the program's PATH
+};
+const SignalAtTheBox kSignalsAtTheBox[] = {
+    {"SIGTERM", SIGTERM, true},
+    {"SIGINT", SIGINT, true},
+    {"SIGHUP", SIGHUP, true},
+    {"SIGKILL", SIGKILL, true},
+    {"SIGTERMWithoutZenity", SIGTERM, false},
+    {"SIGKILLWithoutZenity", SIGKILL, false},
+};
+
 class SignalWhileErrorBoxIsUp : public ProgramOnItsOwnDisplay,
-                                public ::testing::WithParamInterface<Signal> {};
+                                public ::testing::WithParamInterface<SignalAtTheBox> {};
 
 TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   // No GLX: the first error box comes up and waits.
   ProgramStart how;
   how.glx = false;
+  if (!GetParam().zenity) {
+    how.changes.setEnv = {{"PATH", "/nonexistent"}};
+  }
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
   ASSERT_TRUE(x.waitForWindow(kErrorCaption, true, kStartTimeout))
       << "no error box was shown; the program " << describe(program);
@@ -269,7 +288,7 @@ TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUp, ::testing::ValuesIn(kEndingSignals),
+INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUp, ::testing::ValuesIn(kSignalsAtTheBox),
                          CaseName());
 
 // ---------------------------------------------------------------------------
