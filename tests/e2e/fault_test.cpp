@@ -472,7 +472,8 @@ struct BoxLocale {
 };
 
 // Of the program's three boxes, the one whose text has an é: its context is
-// refused, on a server without indirect GLX.
+// refused, on a server without indirect GLX. The box is zenity's, or SDL's
+// own where zenity is missing.
 class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
  protected:
   void SetUp() override { startDisplay(); }
@@ -481,6 +482,9 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
     Launch changes;
     changes.setEnv = {{"LIBGL_ALWAYS_INDIRECT", "1"}};
+    if (!zenity) {
+      changes.setEnv.emplace_back("PATH", "/nonexistent");
+    }
     changes.unsetEnv = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
     if (locale.variable != nullptr) {
       changes.setEnv.emplace_back(locale.variable, locale.value);
@@ -504,6 +508,10 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
     ASSERT_TRUE(ended) << "the program " << describe(copy) << " after its box was closed";
     EXPECT_EQ(ended->value, 255) << *ended;
   }
+
+  void expectTheWholeTextInEveryLocale();
+
+  bool zenity = true;  // on the program's PATH
 };
 
 std::size_t colourCount(const Picture& picture) {
@@ -516,7 +524,7 @@ std::size_t colourCount(const Picture& picture) {
   return colours.size();
 }
 
-TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
+void ErrorBoxInLocale::expectTheWholeTextInEveryLocale() {
   // The model: the box as a UTF-8 locale shows it, once drawn (text and
   // button on the background) and still.
   const std::optional<Window> reference = showBox(program, {"C.UTF-8", "LANG", "C.UTF-8"});
@@ -555,6 +563,15 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
     EXPECT_EQ(seen.width, model.width) << "the box is not as wide as its whole text";
     ASSERT_NO_FATAL_FAILURE(closeBox(copy, *box));
   }
+}
+
+TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
+  expectTheWholeTextInEveryLocale();
+}
+
+TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8LocaleWithoutZenity) {
+  zenity = false;
+  expectTheWholeTextInEveryLocale();
 }
 
 // ---------------------------------------------------------------------------
