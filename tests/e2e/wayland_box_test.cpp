@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tests/e2e/puzzle_screen.h"
-#include "tests/support/case_name.h"
 #include "tests/e2e/running_program.h"
+#include "tests/support/case_name.h"
 
 namespace e2e {
 namespace {
