@@ -218,12 +218,17 @@ void showSdlBox(bool error, const char* caption, const char* text, SDL_Window* p
   }
 }
 
-// The backend starts zenity itself, on every SDL, rather than leave the box
-// to SDL: SDL 3, and sdl2-compat over it, start zenity without fork (no fork
-// handler runs, so the box outlives the program) and from SDL's own copy of
-// the environment (so the LC_ALL set here is not seen, and zenity fails in
-// LANG=C). SDL's own box is the fallback: SDL 2 draws it on X11 from a fork
-// of the program, which the fork handler ties to it.
+// What each SDL does with a box (seen with strace -f): SDL 2 (2.26, 2.32)
+// draws its X11 box from a fork of the program, and on Wayland runs zenity
+// from a fork, both with the environment of the moment; SDL 3 (and
+// sdl2-compat over it) runs zenity on X11 and Wayland through posix_spawn, a
+// clone where no fork handler runs, with SDL's own copy of the environment:
+// its box outlived the program, and in LANG=C zenity refused the é that the
+// LC_ALL set here would have let through. So the backend runs zenity itself
+// on every SDL, by fork, which the fork handler ties to the program, and exec
+// with an environment of its own. SDL's box is the fallback: the fork of SDL
+// 2's X11 box is tied by the same handler, SDL 3 draws its X11 box in the
+// program's own process, and on Wayland SDL has no box without zenity.
 void showBox(bool error, const char* caption, const char* text, SDL_Window* parent) {
   static bool tied = false;
   if (!tied) {
