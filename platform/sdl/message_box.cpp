@@ -10,7 +10,9 @@
 // [X] the whole text in every locale: where the user's locale is not UTF-8
 //     (LANG=C, a locale the system lacks), the box is shown in C.UTF-8
 // [X] without zenity, or where it cannot make the box: SDL's own box
-// [ ] other icons: the box has none
+// [ ] other icons: a box without the error icon is zenity's information box,
+//     and SDL's has no icon
+// [ ] the owner: zenity's box stands alone; only SDL's is the owner's
 // [ ] other buttons (OK/Cancel, Yes/No ...), default-button and modality flags
 #include <fcntl.h>
 #include <langinfo.h>
