@@ -149,6 +149,11 @@ void fitOuterSize(PlatformWindow& window);
 // Does nothing when the destruction has already begun.
 void destroyWindow(PlatformWindow& window);
 
+// Ends the program with status 0, as the close of a window does, when
+// another client has destroyed `window` before it was shown: WM_DESTROY
+// first, then the exit-time teardown. Nothing of the program needs saving.
+[[noreturn]] void endAfterOutsideDestroy(PlatformWindow& window);
+
 // Shows or hides the pointer as ShowCursor's count says, once SDL is up.
 void applyCursorVisibility();
 

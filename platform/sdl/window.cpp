@@ -92,6 +92,11 @@ void destroyWindow(PlatformWindow& window) {
   window.shown = false;
 }
 
+void endAfterOutsideDestroy(PlatformWindow& window) {
+  destroyWindow(window);
+  std::exit(0);
+}
+
 void applyCursorVisibility() {
   if (state.videoReady) {
     SDL_ShowCursor(state.cursorDisplayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);

@@ -37,6 +37,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -64,11 +65,11 @@ struct XErrorTrap {
   unsigned char minorCode;
 };
 
-// Windows the backend replaced (SetPixelFormat makes a window again), and
-// graphics contexts the OpenGL driver made on the backend's windows: the X
-// errors that name them are expected once a window is destroyed from
-// outside. Ids are not reused while the connection lasts, and a late error
-// comes within a round trip, so the oldest entry makes room for a new one.
+// Graphics contexts that the OpenGL driver made on the backend's windows: the
+// X errors that name them are expected once a window is destroyed from
+// outside. The driver makes several, ids are not reused while the
+// connection lasts, and a late error comes within a round trip, so the
+// oldest entry makes room for a new one.
 constexpr std::size_t keptIdCount = 16;
 struct KeptIds {
   XID ids[keptIdCount];
@@ -93,7 +94,9 @@ struct ConnectionState {
   int glxErrorBase;  // the first error code of GLX on it; -1 without GLX
   XErrorHandler previousErrorHandler;
   XErrorTrap trap;
-  KeptIds replacedWindows;
+  // The window that SetPixelFormat replaced (it makes the one window once
+  // again): its destruction's errors come after the backend has moved on.
+  XID replacedWindow;
   KeptIds windowGcs;
   bool creatingWindow;  // SDL is making a window, whose id the backend learns after
   // While the OpenGL library starts: the line a crash on the lost connection
@@ -139,7 +142,7 @@ bool isBackendWindow(XID resource) {
   if (resource != 0 && state.window.xWindow == resource) {
     return true;
   }
-  return connection.replacedWindows.holds(resource);
+  return resource != 0 && connection.replacedWindow == resource;
 }
 
 // The errors that requests naming a window that no longer exists get: the
@@ -198,6 +201,53 @@ int onXError(Display* display, XErrorEvent* error) {
   return connection.previousErrorHandler(display, error);
 }
 
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// Whether `window` no longer exists, asked from inside a wait of SDL's,
+// where the backend's error trap may be set already: the answer's own errors
+// are dropped here, and those of earlier requests reach their handler first.
+bool windowGone(Display* display, Window window) {
+  XSync(display, False);
+  const XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  XWindowAttributes attributes;
+  const bool gone = XGetWindowAttributes(display, window, &attributes) == 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return gone;
+}
+
+using EventPredicate = Bool (*)(Display*, XEvent*, XPointer);
+
+// The event that SDL waits for about `window`, made here since the server
+// never sends it for a destroyed window: its mapping or its unmapping,
+// whichever `predicate` takes. False when it waits for anything else.
+bool madeEventFor(Display* display, Window window, EventPredicate predicate, XPointer argument,
+                  XEvent& made) {
+  for (const int type : {MapNotify, UnmapNotify}) {
+    made = XEvent{};
+    made.type = type;
+    made.xany.send_event = True;
+    made.xany.display = display;
+    if (type == MapNotify) {
+      made.xmap.event = window;
+      made.xmap.window = window;
+    } else {
+      made.xunmap.event = window;
+      made.xunmap.window = window;
+    }
+    if (predicate(display, &made, argument) != False) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How long a wait goes without an event before the backend looks whether
+// its windows are still there: a map or an unmap comes within a round trip.
+constexpr int quietWaitMs = 20;
+
 }  // namespace
 
 namespace sdlbackend {
@@ -235,7 +285,7 @@ void noteXWindow(PlatformWindow& window) {
   }
   if (window.xWindow != 0 && window.xWindow != info.info.x11.window) {
     // SDL destroys the replaced window after this; its error comes later.
-    connection.replacedWindows.keep(window.xWindow);
+    connection.replacedWindow = window.xWindow;
   }
   window.xWindow = info.info.x11.window;
   if (connection.display == nullptr) {
@@ -383,4 +433,56 @@ extern "C" GC XCreateGC(Display* display, Drawable drawable, unsigned long mask,
     connection.windowGcs.keep(XGContextFromGC(made));
   }
   return made;
+}
+
+// SDL asks the server whether a window is mapped before it hides or shows it,
+// and does not look at the result: of a window destroyed from outside it
+// reads what its stack held, often takes it for a mapped window, and waits
+// for ever for its unmapping when it destroys it (on every SDL, at the
+// latest in SDL_Quit). The program exports this definition, so SDL's calls
+// come here: on failure every output is zero, an unmapped window without a
+// visual, which SDL neither hides nor waits for.
+extern "C" Status XGetWindowAttributes(Display* display, Window window,
+                                       XWindowAttributes* attributes) {
+  using Call = Status (*)(Display*, Window, XWindowAttributes*);
+  static const Call xlibGetWindowAttributes =
+      reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+  const Status status = xlibGetWindowAttributes(display, window, attributes);
+  if (status == 0) {
+    *attributes = XWindowAttributes{};
+  }
+  return status;
+}
+
+// SDL_ShowWindow maps the window and waits in XIfEvent for its MapNotify,
+// which never comes when another client destroys the window between
+// ShowWindow's check and the map. Waits on SDL's connection come here: they
+// read events as Xlib's does, and when nothing has come for a while and a
+// window of the backend has vanished, the event SDL waits for about it is
+// made here (madeEventFor) and the wait ends; the DestroyNotify stays queued
+// and the window's loss is handled as at any other time.
+extern "C" int XIfEvent(Display* display, XEvent* event, EventPredicate predicate,
+                        XPointer argument) {
+  using Call = int (*)(Display*, XEvent*, EventPredicate, XPointer);
+  static const Call xlibIfEvent = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XIfEvent"));
+  if (display == nullptr || display != connection.display) {
+    return xlibIfEvent(display, event, predicate, argument);
+  }
+  const XID windows[] = {state.window.xWindow, connection.replacedWindow};
+  for (;;) {
+    if (XCheckIfEvent(display, event, predicate, argument) != False) {
+      return 0;
+    }
+    pollfd input{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&input, 1, quietWaitMs) != 0) {
+      // Read by the next check; a closed connection ends the process there.
+      continue;
+    }
+    for (const XID window : windows) {
+      if (window != 0 && windowGone(display, window) &&
+          madeEventFor(display, window, predicate, argument, *event)) {
+        return 0;
+      }
+    }
+  }
 }

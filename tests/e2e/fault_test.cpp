@@ -363,7 +363,7 @@ const FaultMoment kFaultMoments[] = {
     {"DestroyedWhileItIsMade", "destroy XGetWindowAttributes any 1", Outcome::RunsOn, false},
     // After SetPixelFormat made it again, before its context is made.
     {"DestroyedBeforeItsContextIsMade", "destroy XGetWindowAttributes hidden 1",
-     Outcome::ContextErrorBox, false},
+     Outcome::EndsInOrder, false},
     // After SetPixelFormat made it again, with its context, before ShowWindow.
     {"DestroyedBeforeItIsShown", "destroy XGetWindowAttributes prepared 1", Outcome::EndsInOrder,
      true},
@@ -373,8 +373,10 @@ const FaultMoment kFaultMoments[] = {
     {"PixelFormatProbeDestroyedFirst", "destroy XDestroyWindow probe 1", Outcome::RunsOn, false},
     // Once its context is made, before it is made current on the window,
     // which then fails.
-    {"DestroyedBeforeItsContextIsCurrent", "destroy XCreateGC hidden 1", Outcome::ContextErrorBox,
+    {"DestroyedBeforeItsContextIsCurrent", "destroy XCreateGC hidden 1", Outcome::EndsInOrder,
      false},
+    // Found there by ShowWindow, just before SDL maps it and waits for the map.
+    {"DestroyedAsItIsMapped", "destroy XMapRaised hidden 1", Outcome::EndsInOrder, false},
     // While Mesa starts, which talks to the server through xcb.
     {"KilledWhileOpenGlStarts", "kill xcb_query_extension(MIT-SHM) any 1", Outcome::ConnectionLost,
      false},
