@@ -454,6 +454,17 @@ extern "C" Status XGetWindowAttributes(Display* display, Window window,
   return status;
 }
 
+// To make an OpenGL context SDL asks for the window's visual and looks up its
+// id, with no check between: of a window destroyed from outside meanwhile the
+// visual is null (above), and Xlib's lookup reads through it. A null visual
+// has no id here, SDL finds no visual of id 0, and the context fails as the
+// lost window wants (wglCreateContext ends the program).
+extern "C" VisualID XVisualIDFromVisual(Visual* visual) {
+  using Call = VisualID (*)(Visual*);
+  static const Call xlibVisualId = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XVisualIDFromVisual"));
+  return visual != nullptr ? xlibVisualId(visual) : 0;
+}
+
 // SDL_ShowWindow maps the window and waits in XIfEvent for its MapNotify,
 // which never comes when another client destroys the window between
 // ShowWindow's check and the map. Waits on SDL's connection come here: they

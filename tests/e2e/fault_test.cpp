@@ -181,6 +181,10 @@ struct RefusingDriver {
   const char* variable;
   const char* value;
   const char* box;  // the text of the error box that follows
+  // The variable only works where Mesa loads its driver from the driver
+  // folder: from Mesa 24.1 on, the drivers are in libgallium, which the GL
+  // library loads whatever the folder is.
+  bool onlyWithADriverFolder;
 };
 
 // Each of these leaves Mesa without its direct driver, so it falls back to
@@ -188,17 +192,37 @@ struct RefusingDriver {
 // and set, and the context is what fails.
 const RefusingDriver kRefusingDrivers[] = {
     {"NoDriverFolder", "LIBGL_DRIVERS_PATH", "/nonexistent",
-     "Impossible de cr\u00e9er le rendering context"},
-    {"IndirectOnly", "LIBGL_ALWAYS_INDIRECT", "1", "Impossible de cr\u00e9er le rendering context"},
+     "Impossible de cr\u00e9er le rendering context", true},
+    {"IndirectOnly", "LIBGL_ALWAYS_INDIRECT", "1", "Impossible de cr\u00e9er le rendering context",
+     false},
     {"UnknownGalliumDriver", "GALLIUM_DRIVER", "nosuch",
-     "Impossible de cr\u00e9er le rendering context"},
+     "Impossible de cr\u00e9er le rendering context", false},
 };
+
+// Whether this system's Mesa has its drivers in libgallium (Mesa 24.1 and
+// later), in one of the library folders.
+bool mesaDriversInGallium() {
+  std::error_code error;
+  for (const auto& folder : std::filesystem::directory_iterator("/usr/lib", error)) {
+    std::error_code inner;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path(), inner)) {
+      if (file.path().filename().string().rfind("libgallium-", 0) == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 class DriverRefusal : public ProgramOnItsOwnDisplay,
                       public ::testing::WithParamInterface<RefusingDriver> {};
 
 TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   const RefusingDriver& driver = GetParam();
+  if (driver.onlyWithADriverFolder && mesaDriversInGallium()) {
+    GTEST_SKIP() << "this Mesa loads its driver from libgallium, whatever " << driver.variable
+                 << " says";
+  }
   ProgramStart how;
   how.changes.setEnv = {{driver.variable, driver.value}};
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
