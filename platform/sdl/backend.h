@@ -171,10 +171,6 @@ void routeEvent(const SDL_Event& event);
 // SDL's video starts: SDL chains its own error handler to the one it finds,
 // and puts that one back before it closes its connections.
 void watchXConnection();
-// Around the making of an SDL window: a window destroyed by another client as
-// soon as it appears is named by SDL's requests before noteXWindow knows it.
-void beginXWindowCreation();
-void endXWindowCreation();
 // Remembers the X window of `window`'s current SDL window, and from the first
 // one on has SDL hand over the X events.
 void noteXWindow(PlatformWindow& window);

@@ -6,10 +6,9 @@
 //     connection
 // [X] a window destroyed from outside: known by its DestroyNotify; the X
 //     errors that follow from it are not fatal: those of the requests that
-//     still name it or a window the backend replaced, and those of the
-//     graphics contexts that the OpenGL driver made on them
-// [X] a window destroyed while SDL makes it, before the backend knows its id:
-//     the errors that name an id of the backend's own connection meanwhile
+//     name any window of the connection (the backend's, the one it replaced,
+//     SDL's own, one SDL is still making), and those of the graphics contexts
+//     that the OpenGL driver made on the backend's windows
 // [X] a window destroyed before it is shown: found gone before SDL waits for
 //     it to be mapped
 // [X] XGetGeometry exported from the program in place of Xlib's: on failure
@@ -98,7 +97,6 @@ struct ConnectionState {
   // again): its destruction's errors come after the backend has moved on.
   XID replacedWindow;
   KeptIds windowGcs;
-  bool creatingWindow;  // SDL is making a window, whose id the backend learns after
   // While the OpenGL library starts: the line a crash on the lost connection
   // writes, made beforehand (a signal handler cannot format it), and the
   // SIGSEGV action that a crash of any other cause gets.
@@ -183,19 +181,18 @@ int onXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   // A window destroyed from outside is still named by the requests made
-  // before its DestroyNotify was read, and by its own teardown after. A
-  // graphics context that the driver asked for on it was never made, and the
-  // driver goes on naming it.
-  if (isBackendWindow(error->resourceid) && isNoSuchWindowError(*error)) {
+  // before its DestroyNotify was read, and by its own teardown after: the
+  // backend's window and the one it replaced (also from SDL's second
+  // connection, which sends it wake-up events), and those SDL makes for
+  // itself, also while SDL is still making one. Only another client destroys
+  // a window of this connection unasked. A graphics context that the driver
+  // asked for on such a window was never made, and the driver goes on naming
+  // it.
+  if (isNoSuchWindowError(*error) &&
+      (isBackendWindow(error->resourceid) || isOwnResource(display, error->resourceid))) {
     return 0;
   }
   if (error->error_code == BadGC && connection.windowGcs.holds(error->resourceid)) {
-    return 0;
-  }
-  // Destroyed as soon as it appeared, a window that SDL is still making is
-  // named by SDL's requests before the backend knows its id.
-  if (connection.creatingWindow && isNoSuchWindowError(*error) &&
-      isOwnResource(display, error->resourceid)) {
     return 0;
   }
   return connection.previousErrorHandler(display, error);
@@ -266,14 +263,6 @@ void watchXConnection() {
   connection.glxErrorBase = -1;
   // The errors this handler does not know go on to Xlib's default one.
   connection.previousErrorHandler = XSetErrorHandler(onXError);
-}
-
-void beginXWindowCreation() {
-  connection.creatingWindow = true;
-}
-
-void endXWindowCreation() {
-  connection.creatingWindow = false;
 }
 
 void noteXWindow(PlatformWindow& window) {
