@@ -46,12 +46,12 @@ const char* nameOf(Fault fault) {
   return "";
 }
 
-// The moments, in milliseconds after the program was started: every 10 ms
+// The moments, in milliseconds after the program was started: every 5 ms
 // over the start-up of an unloaded machine (its first picture comes after
 // about 150 ms), and a few beyond for a loaded one.
 std::vector<int> moments() {
   std::vector<int> grid;
-  for (int at = 0; at <= 250; at += 10) {
+  for (int at = 0; at <= 250; at += 5) {
     grid.push_back(at);
   }
   for (const int late : {300, 400, 600}) {
