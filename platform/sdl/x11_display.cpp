@@ -10,10 +10,11 @@
 //     SDL's own, one SDL is still making), and those of the graphics contexts
 //     that the OpenGL driver made on the backend's windows
 // [X] a window destroyed before it is shown: found gone before SDL waits for
-//     it to be mapped
-// [X] XGetGeometry exported from the program in place of Xlib's: on failure
-//     (a window destroyed from outside) it reports a size of zero, which the
-//     OpenGL driver reads even then
+//     it to be mapped, or while SDL waits (its map is then made here); before
+//     or while its context is made, the program ends with 0 (gl_context.cpp)
+// [X] a window destroyed at any moment of SDL's making, hiding or destroying
+//     it, at the latest in SDL_Quit: SDL never waits for it, nor reads
+//     through what a failed request left
 // [X] the connection lost while the OpenGL library starts: Mesa talks to the
 //     server through xcb there, which tells Xlib nothing, and reads the
 //     replies that never came; its crash is taken for what it is, the lost
@@ -24,9 +25,27 @@
 // [X] Xlib's default for every other X error
 // [X] the window's icon in several sizes (_NET_WM_ICON), where SDL would
 //     write one (window_icon.cpp has the images)
-// [ ] a window destroyed after the check and before SDL has mapped it: SDL
-//     waits for its MapNotify for ever
+// [ ] a deadline on the start-up, ending the process once its window or its
+//     connection is gone: no wait inside SDL or Mesa on X11 is known to be
+//     left open (SDL 2.26, 2.32 and 3.4 under sdl2-compat; Mesa's software
+//     driver), and a deadline would end a healthy start-up on a machine slow
+//     enough; a hardware driver's waits (DRI3 and Present) are untried
 // [ ] other window systems: nothing here has any effect there
+//
+// The Xlib functions that the program defines in front of Xlib's (exported
+// in platform/sdl/CMakeLists.txt), each at its definition below, and who
+// needs it (the last three were each taken out, and the windows destroyed
+// from outside at moments over the start-up, on each release):
+//   XGetGeometry          Mesa's software driver (Mesa 22, 25, 26), on every
+//                         SDL: sizes its frame from a failed request
+//   XCreateGC             the same driver: names contexts never made
+//   XGetWindowAttributes  SDL 2.26, 2.32 and 3.4: read unchecked before
+//                         every show, hide and destroy of a window
+//   XIfEvent              SDL 2.26, 2.32 and 3.4: waits for a map or an
+//                         unmap that a destroyed window never gets
+//   XVisualIDFromVisual   SDL 2.26 and 3.4 crashed without it; 2.32 makes the
+//                         same calls: the visual of a window destroyed while
+//                         its context is made
 //
 // Only this file sees Xlib's names (they clash with the Win32 ones), so the
 // little it keeps of the connection is kept here rather than in the state
@@ -456,7 +475,8 @@ extern "C" VisualID XVisualIDFromVisual(Visual* visual) {
 
 // SDL_ShowWindow maps the window and waits in XIfEvent for its MapNotify,
 // which never comes when another client destroys the window between
-// ShowWindow's check and the map. Waits on SDL's connection come here: they
+// ShowWindow's check and the map; SDL's hiding, before a destroy, waits for
+// an UnmapNotify in the same way. Waits on SDL's connection come here: they
 // read events as Xlib's does, and when nothing has come for a while and a
 // window of the backend has vanished, the event SDL waits for about it is
 // made here (madeEventFor) and the wait ends; the DestroyNotify stays queued
