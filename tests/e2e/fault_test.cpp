@@ -364,10 +364,9 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
 
 // What the program does after the fault.
 enum class Outcome {
-  EndsInOrder,      // it learns that its window is gone and ends with 0 by itself
-  RunsOn,           // it shows its puzzle, and ends with 0 when its window is closed
-  ContextErrorBox,  // it shows the box of a failed context, and ends with 255 after it
-  ConnectionLost,   // it ends with 1 and one line about the X server
+  EndsInOrder,     // it learns that its window is gone and ends with 0 by itself
+  RunsOn,          // it shows its puzzle, and ends with 0 when its window is closed
+  ConnectionLost,  // it ends with 1 and one line about the X server
 };
 
 struct FaultMoment {
@@ -430,14 +429,6 @@ TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
   if (moment.outcome == Outcome::RunsOn) {
     ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
     closeMainWindow();
-  } else if (moment.outcome == Outcome::ContextErrorBox) {
-    const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
-    ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
-    EXPECT_NE(program.stderrText().find(kErrorCaption +
-                                        ": Impossible de cr\u00e9er le rendering context"),
-              std::string::npos)
-        << "stderr: \"" << program.stderrText() << '"';
-    x.sendDeleteWindow(*box);
   }
 
   const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
@@ -445,20 +436,20 @@ TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
   const std::string& text = program.stderrText();
   ASSERT_TRUE(peakAtFault(text)) << "the fault was never done; stderr: \"" << text << '"';
   EXPECT_FALSE(ended->signalled) << *ended << "; stderr: \"" << text << '"';
-  const int wanted = moment.outcome == Outcome::ContextErrorBox  ? 255
-                     : moment.outcome == Outcome::ConnectionLost ? 1
-                                                                 : 0;
+  const int wanted = moment.outcome == Outcome::ConnectionLost ? 1 : 0;
   EXPECT_EQ(ended->value, wanted) << *ended << "; stderr: \"" << text << '"';
   EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
   if (moment.outcome == Outcome::ConnectionLost) {
     EXPECT_NE(text.find("veltrix: lost the connection to the X server"), std::string::npos)
         << "stderr: \"" << text << '"';
-  } else if (moment.outcome != Outcome::ContextErrorBox) {
+  } else {
+    // A window destroyed from outside is its user's close: no line, no box.
     EXPECT_EQ(text.find("veltrix: "), std::string::npos) << "stderr: \"" << text << '"';
+    EXPECT_EQ(text.find(kErrorCaption), std::string::npos) << "stderr: \"" << text << '"';
   }
   if (moment.memoryHolds) {
-    // A frame of 800 x 600 takes a few megabytes; one of the size that the
-    // shim leaves in a failed request's outputs (8192 x 8192) takes hundreds.
+    // A frame of 800 x 600 takes a few megabytes; one of a size read from
+    // what a failed request left (whatever the stack held) takes hundreds.
     constexpr long kAllowedGrowthKb = 64 * 1024;
     EXPECT_LT(program.peakMemoryKb() - *peakAtFault(text), kAllowedGrowthKb)
         << "peak memory " << program.peakMemoryKb() << " kB at the end, " << *peakAtFault(text)
