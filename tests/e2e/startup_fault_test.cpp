@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,11 +95,14 @@ std::vector<Window> windowsMadeSince(Display* display) {
   return made;
 }
 
+// The lines the program wrote, each starting "veltrix: ". Counted wherever
+// they start: Mesa 26 writes a message of its own without a newline when it
+// loses the connection, just before the program's line.
 std::size_t programLineCount(const std::string& text) {
   std::size_t count = 0;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    count += line.rfind("veltrix: ", 0) == 0 ? 1 : 0;
+  for (std::size_t at = text.find("veltrix: "); at != std::string::npos;
+       at = text.find("veltrix: ", at + 1)) {
+    ++count;
   }
   return count;
 }
@@ -132,18 +134,24 @@ class OutsideFaultDuringStartUp : public ProgramOnItsOwnDisplay,
     return ended;
   }
 
-  // Ends the program's connection through a window of it: one there now, or
-  // else the first it makes.
+  // Ends the program's connection through a window of it, the newest there
+  // now, or else the first it makes. A window may be gone by the time the
+  // server reads the request (a probe, the first window once replaced), and
+  // then nothing is killed: the kill is asked again until the program's
+  // windows have gone with its connection.
   void killTheProgramsClient() {
     Display* display = x.display();
-    std::vector<Window> windows = topLevelWindows(display);
-    if (windows.empty()) {
-      pollUntil(kStartTimeout, "a window of the program",
-                [&] { return !(windows = windowsMadeSince(display)).empty(); });
-    }
-    if (!windows.empty()) {
-      x.killClient(windows.front());
-    }
+    bool asked = false;
+    pollUntil(kStartTimeout, "the program's connection ended", [&] {
+      windowsMadeSince(display);
+      const std::vector<Window> windows = topLevelWindows(display);
+      if (windows.empty()) {
+        return asked;
+      }
+      x.killClient(windows.back());
+      asked = true;
+      return false;
+    });
     x.close();
   }
 
