@@ -392,6 +392,9 @@ const FaultMoment kFaultMoments[] = {
      true},
     // The first, hidden window, just before SetPixelFormat's new one replaces it.
     {"ReplacedWindowDestroyedFirst", "destroy XDestroyWindow hidden 1", Outcome::RunsOn, false},
+    // A 1 x 1 window that tries a pixel format, while SDL makes it.
+    {"PixelFormatProbeDestroyedWhileItIsMade", "destroy XGetWindowAttributes probe 1",
+     Outcome::RunsOn, false},
     // A 1 x 1 window that tries a pixel format, just before the backend drops it.
     {"PixelFormatProbeDestroyedFirst", "destroy XDestroyWindow probe 1", Outcome::RunsOn, false},
     // Once its context is made, before it is made current on the window,
