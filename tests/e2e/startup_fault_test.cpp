@@ -45,12 +45,15 @@ const char* nameOf(Fault fault) {
   return "";
 }
 
-// The moments, in milliseconds after the program was started: every 5 ms
-// over the start-up of an unloaded machine (its first picture comes after
-// about 150 ms), and a few beyond for a loaded one.
-std::vector<int> moments() {
+// The moments, in milliseconds after the program was started: every `step`
+// ms over the start-up of an unloaded machine (the window is shown after
+// about 150 ms, 250 under the sanitizers), and a few beyond for a loaded one.
+// Destroys look every 5 ms, since each window the program makes is at risk
+// for a few milliseconds only; a lost connection is met at the next read
+// whatever the program does, so those look every 10 ms.
+std::vector<int> moments(int step) {
   std::vector<int> grid;
-  for (int at = 0; at <= 250; at += 5) {
+  for (int at = 0; at <= 250; at += step) {
     grid.push_back(at);
   }
   for (const int late : {300, 400, 600}) {
@@ -203,7 +206,7 @@ TEST_P(OutsideFaultDuringStartUp, EndsTheProgramSoonAsTheFaultWants) {
 std::vector<Try> everyTry() {
   std::vector<Try> tries;
   for (const Fault fault : {Fault::DestroyEveryWindow, Fault::KillClient, Fault::KillServer}) {
-    for (const int at : moments()) {
+    for (const int at : moments(fault == Fault::DestroyEveryWindow ? 5 : 10)) {
       tries.push_back({fault, at});
     }
   }
