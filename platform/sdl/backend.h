@@ -149,6 +149,11 @@ void fitOuterSize(PlatformWindow& window);
 // Does nothing when the destruction has already begun.
 void destroyWindow(PlatformWindow& window);
 
+// Ends the program with status 0, as the close of a window does, when
+// another client has destroyed `window` before it was shown: WM_DESTROY
+// first, then the exit-time teardown. Nothing of the program needs saving.
+[[noreturn]] void endAfterOutsideDestroy(PlatformWindow& window);
+
 // Shows or hides the pointer as ShowCursor's count says, once SDL is up.
 void applyCursorVisibility();
 
@@ -166,10 +171,6 @@ void routeEvent(const SDL_Event& event);
 // SDL's video starts: SDL chains its own error handler to the one it finds,
 // and puts that one back before it closes its connections.
 void watchXConnection();
-// Around the making of an SDL window: a window destroyed by another client as
-// soon as it appears is named by SDL's requests before noteXWindow knows it.
-void beginXWindowCreation();
-void endXWindowCreation();
 // Remembers the X window of `window`'s current SDL window, and from the first
 // one on has SDL hand over the X events.
 void noteXWindow(PlatformWindow& window);

@@ -7,8 +7,9 @@
 // [X] SetPixelFormat: once per window (the SDL window is made again, with
 //     the chosen GL visual; the window's handle does not change)
 // [X] wglCreateContext: compatibility profile, so OpenGL 1.1 immediate mode
-//     and GLU work; vsync asked for; the current context left as it was; no
-//     context for a window destroyed from outside
+//     and GLU work; vsync asked for; the current context left as it was; a
+//     window destroyed from outside before or while its context is made ends
+//     the program with 0, as a closed window does
 // [X] wglMakeCurrent, and (NULL, NULL) for no current context
 // [X] wglDeleteContext, also once the context's window has been destroyed
 // [ ] a second context: refused, with a line on stderr
@@ -131,12 +132,10 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
     return nullptr;
   }
   // SDL reads the window's visual from the server to make the context, and
-  // of a window destroyed from outside it would read what a failed request
-  // left (a null visual, or garbage), and crash.
+  // of a window destroyed from outside it would read a null visual and
+  // crash. No context is wanted then: the program ends as its user asked.
   if (sdlbackend::xWindowVanished(*window)) {
-    sdlbackend::reportFailure(
-        "cannot create an OpenGL context: its window was destroyed by another client");
-    return nullptr;
+    sdlbackend::endAfterOutsideDestroy(*window);
   }
   // A ChoosePixelFormat after SetPixelFormat would have left its probes' attributes.
   setGlAttributes(*sdlbackend::pixelFormatAt(window->pixelFormat));
@@ -144,6 +143,10 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
   SDL_GLContext glContext = SDL_GL_CreateContext(window->sdlWindow);
   if (glContext == nullptr) {
+    // Destroyed while SDL made the context current on it.
+    if (sdlbackend::xWindowVanished(*window)) {
+      sdlbackend::endAfterOutsideDestroy(*window);
+    }
     sdlbackend::reportFailure("cannot create an OpenGL context: %s", SDL_GetError());
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     return nullptr;

@@ -42,18 +42,15 @@ PlatformWindow* windowOfSdlId(std::uint32_t sdlWindowId) {
 
 bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
   const std::uint32_t visibility = window.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-  beginXWindowCreation();
   SDL_Window* replacement = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
                                              window.clientHeight, flags | visibility);
   if (replacement == nullptr) {
-    endXWindowCreation();
     return false;
   }
   SDL_DestroyWindow(window.sdlWindow);
   window.sdlWindow = replacement;
   window.sdlWindowId = SDL_GetWindowID(replacement);
   noteXWindow(window);
-  endXWindowCreation();
   giveWindowIcon(window);
   applyCursorVisibility();
   return true;
@@ -90,6 +87,11 @@ void destroyWindow(PlatformWindow& window) {
   SDL_DestroyWindow(window.sdlWindow);
   window.sdlWindow = nullptr;
   window.shown = false;
+}
+
+void endAfterOutsideDestroy(PlatformWindow& window) {
+  destroyWindow(window);
+  std::exit(0);
 }
 
 void applyCursorVisibility() {
@@ -172,11 +174,9 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   // gets its window here, and fails later at ChoosePixelFormat. On Wayland
   // SDL makes every window an EGL window: without a working EGL the window
   // itself fails.
-  sdlbackend::beginXWindowCreation();
   window.sdlWindow = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
                                       window.clientHeight, SDL_WINDOW_HIDDEN);
   if (window.sdlWindow == nullptr) {
-    sdlbackend::endXWindowCreation();
     if (sdlbackend::onWayland()) {
       reportFailure(
           "cannot open a window on the Wayland display %s: OpenGL (EGL) is missing "
@@ -190,7 +190,6 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   }
   window.sdlWindowId = SDL_GetWindowID(window.sdlWindow);
   sdlbackend::noteXWindow(window);
-  sdlbackend::endXWindowCreation();
   sdlbackend::giveWindowIcon(window);
   window.created = true;
   applyCursorVisibility();

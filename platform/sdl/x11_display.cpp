@@ -6,15 +6,15 @@
 //     connection
 // [X] a window destroyed from outside: known by its DestroyNotify; the X
 //     errors that follow from it are not fatal: those of the requests that
-//     still name it or a window the backend replaced, and those of the
-//     graphics contexts that the OpenGL driver made on them
-// [X] a window destroyed while SDL makes it, before the backend knows its id:
-//     the errors that name an id of the backend's own connection meanwhile
+//     name any window of the connection (the backend's, the one it replaced,
+//     SDL's own, one SDL is still making), and those of the graphics contexts
+//     that the OpenGL driver made on the backend's windows
 // [X] a window destroyed before it is shown: found gone before SDL waits for
-//     it to be mapped
-// [X] XGetGeometry exported from the program in place of Xlib's: on failure
-//     (a window destroyed from outside) it reports a size of zero, which the
-//     OpenGL driver reads even then
+//     it to be mapped, or while SDL waits (its map is then made here); before
+//     or while its context is made, the program ends with 0 (gl_context.cpp)
+// [X] a window destroyed at any moment of SDL's making, hiding or destroying
+//     it, at the latest in SDL_Quit: SDL never waits for it, nor reads
+//     through what a failed request left
 // [X] the connection lost while the OpenGL library starts: Mesa talks to the
 //     server through xcb there, which tells Xlib nothing, and reads the
 //     replies that never came; its crash is taken for what it is, the lost
@@ -25,9 +25,27 @@
 // [X] Xlib's default for every other X error
 // [X] the window's icon in several sizes (_NET_WM_ICON), where SDL would
 //     write one (window_icon.cpp has the images)
-// [ ] a window destroyed after the check and before SDL has mapped it: SDL
-//     waits for its MapNotify for ever
+// [ ] a deadline on the start-up, ending the process once its window or its
+//     connection is gone: no wait inside SDL or Mesa on X11 is known to be
+//     left open (SDL 2.26, 2.32 and 3.4 under sdl2-compat; Mesa's software
+//     driver), and a deadline would end a healthy start-up on a machine slow
+//     enough; a hardware driver's waits (DRI3 and Present) are untried
 // [ ] other window systems: nothing here has any effect there
+//
+// The Xlib functions that the program defines in front of Xlib's (exported
+// in platform/sdl/CMakeLists.txt), each at its definition below, and who
+// needs it (the last three were each taken out, and the windows destroyed
+// from outside at moments over the start-up, on each release):
+//   XGetGeometry          Mesa's software driver (Mesa 22, 25, 26), on every
+//                         SDL: sizes its frame from a failed request
+//   XCreateGC             the same driver: names contexts never made
+//   XGetWindowAttributes  SDL 2.26, 2.32 and 3.4: read unchecked before
+//                         every show, hide and destroy of a window
+//   XIfEvent              SDL 2.26, 2.32 and 3.4: waits for a map or an
+//                         unmap that a destroyed window never gets
+//   XVisualIDFromVisual   SDL 2.26 and 3.4 crashed without it; 2.32 makes the
+//                         same calls: the visual of a window destroyed while
+//                         its context is made
 //
 // Only this file sees Xlib's names (they clash with the Win32 ones), so the
 // little it keeps of the connection is kept here rather than in the state
@@ -37,6 +55,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -64,11 +83,11 @@ struct XErrorTrap {
   unsigned char minorCode;
 };
 
-// Windows the backend replaced (SetPixelFormat makes a window again), and
-// graphics contexts the OpenGL driver made on the backend's windows: the X
-// errors that name them are expected once a window is destroyed from
-// outside. Ids are not reused while the connection lasts, and a late error
-// comes within a round trip, so the oldest entry makes room for a new one.
+// Graphics contexts that the OpenGL driver made on the backend's windows: the
+// X errors that name them are expected once a window is destroyed from
+// outside. The driver makes several, ids are not reused while the
+// connection lasts, and a late error comes within a round trip, so the
+// oldest entry makes room for a new one.
 constexpr std::size_t keptIdCount = 16;
 struct KeptIds {
   XID ids[keptIdCount];
@@ -93,9 +112,10 @@ struct ConnectionState {
   int glxErrorBase;  // the first error code of GLX on it; -1 without GLX
   XErrorHandler previousErrorHandler;
   XErrorTrap trap;
-  KeptIds replacedWindows;
+  // The window that SetPixelFormat replaced (it makes the one window once
+  // again): its destruction's errors come after the backend has moved on.
+  XID replacedWindow;
   KeptIds windowGcs;
-  bool creatingWindow;  // SDL is making a window, whose id the backend learns after
   // While the OpenGL library starts: the line a crash on the lost connection
   // writes, made beforehand (a signal handler cannot format it), and the
   // SIGSEGV action that a crash of any other cause gets.
@@ -139,7 +159,7 @@ bool isBackendWindow(XID resource) {
   if (resource != 0 && state.window.xWindow == resource) {
     return true;
   }
-  return connection.replacedWindows.holds(resource);
+  return resource != 0 && connection.replacedWindow == resource;
 }
 
 // The errors that requests naming a window that no longer exists get: the
@@ -180,23 +200,69 @@ int onXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   // A window destroyed from outside is still named by the requests made
-  // before its DestroyNotify was read, and by its own teardown after. A
-  // graphics context that the driver asked for on it was never made, and the
-  // driver goes on naming it.
-  if (isBackendWindow(error->resourceid) && isNoSuchWindowError(*error)) {
+  // before its DestroyNotify was read, and by its own teardown after: the
+  // backend's window and the one it replaced (also from SDL's second
+  // connection, which sends it wake-up events), and those SDL makes for
+  // itself, also while SDL is still making one. Only another client destroys
+  // a window of this connection unasked. A graphics context that the driver
+  // asked for on such a window was never made, and the driver goes on naming
+  // it.
+  if (isNoSuchWindowError(*error) &&
+      (isBackendWindow(error->resourceid) || isOwnResource(display, error->resourceid))) {
     return 0;
   }
   if (error->error_code == BadGC && connection.windowGcs.holds(error->resourceid)) {
     return 0;
   }
-  // Destroyed as soon as it appeared, a window that SDL is still making is
-  // named by SDL's requests before the backend knows its id.
-  if (connection.creatingWindow && isNoSuchWindowError(*error) &&
-      isOwnResource(display, error->resourceid)) {
-    return 0;
-  }
   return connection.previousErrorHandler(display, error);
 }
+
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// Whether `window` no longer exists, asked from inside a wait of SDL's,
+// where the backend's error trap may be set already: the answer's own errors
+// are dropped here, and those of earlier requests reach their handler first.
+bool windowGone(Display* display, Window window) {
+  XSync(display, False);
+  const XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  XWindowAttributes attributes;
+  const bool gone = XGetWindowAttributes(display, window, &attributes) == 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return gone;
+}
+
+using EventPredicate = Bool (*)(Display*, XEvent*, XPointer);
+
+// The event that SDL waits for about `window`, made here since the server
+// never sends it for a destroyed window: its mapping or its unmapping,
+// whichever `predicate` takes. False when it waits for anything else.
+bool madeEventFor(Display* display, Window window, EventPredicate predicate, XPointer argument,
+                  XEvent& made) {
+  for (const int type : {MapNotify, UnmapNotify}) {
+    made = XEvent{};
+    made.type = type;
+    made.xany.send_event = True;
+    made.xany.display = display;
+    if (type == MapNotify) {
+      made.xmap.event = window;
+      made.xmap.window = window;
+    } else {
+      made.xunmap.event = window;
+      made.xunmap.window = window;
+    }
+    if (predicate(display, &made, argument) != False) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How long a wait goes without an event before the backend looks whether
+// its windows are still there: a map or an unmap comes within a round trip.
+constexpr int quietWaitMs = 20;
 
 }  // namespace
 
@@ -218,14 +284,6 @@ void watchXConnection() {
   connection.previousErrorHandler = XSetErrorHandler(onXError);
 }
 
-void beginXWindowCreation() {
-  connection.creatingWindow = true;
-}
-
-void endXWindowCreation() {
-  connection.creatingWindow = false;
-}
-
 void noteXWindow(PlatformWindow& window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -235,7 +293,7 @@ void noteXWindow(PlatformWindow& window) {
   }
   if (window.xWindow != 0 && window.xWindow != info.info.x11.window) {
     // SDL destroys the replaced window after this; its error comes later.
-    connection.replacedWindows.keep(window.xWindow);
+    connection.replacedWindow = window.xWindow;
   }
   window.xWindow = info.info.x11.window;
   if (connection.display == nullptr) {
@@ -383,4 +441,68 @@ extern "C" GC XCreateGC(Display* display, Drawable drawable, unsigned long mask,
     connection.windowGcs.keep(XGContextFromGC(made));
   }
   return made;
+}
+
+// SDL asks the server whether a window is mapped before it hides or shows it,
+// and does not look at the result: of a window destroyed from outside it
+// reads what its stack held, often takes it for a mapped window, and waits
+// for ever for its unmapping when it destroys it (on every SDL, at the
+// latest in SDL_Quit). The program exports this definition, so SDL's calls
+// come here: on failure every output is zero, an unmapped window without a
+// visual, which SDL neither hides nor waits for.
+extern "C" Status XGetWindowAttributes(Display* display, Window window,
+                                       XWindowAttributes* attributes) {
+  using Call = Status (*)(Display*, Window, XWindowAttributes*);
+  static const Call xlibGetWindowAttributes =
+      reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+  const Status status = xlibGetWindowAttributes(display, window, attributes);
+  if (status == 0) {
+    *attributes = XWindowAttributes{};
+  }
+  return status;
+}
+
+// To make an OpenGL context SDL asks for the window's visual and looks up its
+// id, with no check between: of a window destroyed from outside meanwhile the
+// visual is null (above), and Xlib's lookup reads through it. A null visual
+// has no id here, SDL finds no visual of id 0, and the context fails as the
+// lost window wants (wglCreateContext ends the program).
+extern "C" VisualID XVisualIDFromVisual(Visual* visual) {
+  using Call = VisualID (*)(Visual*);
+  static const Call xlibVisualId = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XVisualIDFromVisual"));
+  return visual != nullptr ? xlibVisualId(visual) : 0;
+}
+
+// SDL_ShowWindow maps the window and waits in XIfEvent for its MapNotify,
+// which never comes when another client destroys the window between
+// ShowWindow's check and the map; SDL's hiding, before a destroy, waits for
+// an UnmapNotify in the same way. Waits on SDL's connection come here: they
+// read events as Xlib's does, and when nothing has come for a while and a
+// window of the backend has vanished, the event SDL waits for about it is
+// made here (madeEventFor) and the wait ends; the DestroyNotify stays queued
+// and the window's loss is handled as at any other time.
+extern "C" int XIfEvent(Display* display, XEvent* event, EventPredicate predicate,
+                        XPointer argument) {
+  using Call = int (*)(Display*, XEvent*, EventPredicate, XPointer);
+  static const Call xlibIfEvent = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XIfEvent"));
+  if (display == nullptr || display != connection.display) {
+    return xlibIfEvent(display, event, predicate, argument);
+  }
+  const XID windows[] = {state.window.xWindow, connection.replacedWindow};
+  for (;;) {
+    if (XCheckIfEvent(display, event, predicate, argument) != False) {
+      return 0;
+    }
+    pollfd input{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&input, 1, quietWaitMs) != 0) {
+      // Read by the next check; a closed connection ends the process there.
+      continue;
+    }
+    for (const XID window : windows) {
+      if (window != 0 && windowGone(display, window) &&
+          madeEventFor(display, window, predicate, argument, *event)) {
+        return 0;
+      }
+    }
+  }
 }

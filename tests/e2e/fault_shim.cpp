@@ -21,12 +21,9 @@
 //             any
 //     N       1 for the first such call, 2 for the second ...
 //
-// Xlib leaves the outputs of a failed XGetGeometry or XGetWindowAttributes
-// as they were, whatever the caller's stack held. So that a call on a
-// destroyed window shows the same every time, the shim fills them before
-// each call with what such a stack may well hold: a size of 8192 x 8192, and
-// attributes of zero (an unmapped window without a visual). Xlib overwrites
-// them when the call succeeds.
+// It changes nothing else: each call goes on to Xlib with the caller's own
+// arguments and outputs, so that a call on the destroyed window fails as it
+// would after a real destroy by another client.
 //
 // When it acts, it writes one line on stderr with the program's peak memory
 // until then, for the test to compare with the peak at the end:
@@ -109,8 +106,6 @@ void readMoment() {
   moment.kill = std::strcmp(action, "kill") == 0;
   moment.set = moment.kill || std::strcmp(action, "destroy") == 0;
 }
-
-constexpr unsigned int unsetSize = 8192;
 
 bool titled(Display* own, Window window) {
   char* name = nullptr;
@@ -208,15 +203,12 @@ Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, i
                           unsigned int*, unsigned int*);
   static const Call call = next<Call>("XGetGeometry");
   before(display, "XGetGeometry", drawable);
-  *width = unsetSize;
-  *height = unsetSize;
   return call(display, drawable, root, x, y, width, height, border, depth);
 }
 
 Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes) {
   static const GetWindowAttributes call = next<GetWindowAttributes>("XGetWindowAttributes");
   before(display, "XGetWindowAttributes", window);
-  *attributes = XWindowAttributes{};
   return call(display, window, attributes);
 }
 

@@ -181,6 +181,10 @@ struct RefusingDriver {
   const char* variable;
   const char* value;
   const char* box;  // the text of the error box that follows
+  // The variable only works where Mesa loads its driver from the driver
+  // folder: from Mesa 24.1 on, the drivers are in libgallium, which the GL
+  // library loads whatever the folder is.
+  bool onlyWithADriverFolder;
 };
 
 // Each of these leaves Mesa without its direct driver, so it falls back to
@@ -188,17 +192,37 @@ struct RefusingDriver {
 // and set, and the context is what fails.
 const RefusingDriver kRefusingDrivers[] = {
     {"NoDriverFolder", "LIBGL_DRIVERS_PATH", "/nonexistent",
-     "Impossible de cr\u00e9er le rendering context"},
-    {"IndirectOnly", "LIBGL_ALWAYS_INDIRECT", "1", "Impossible de cr\u00e9er le rendering context"},
+     "Impossible de cr\u00e9er le rendering context", true},
+    {"IndirectOnly", "LIBGL_ALWAYS_INDIRECT", "1", "Impossible de cr\u00e9er le rendering context",
+     false},
     {"UnknownGalliumDriver", "GALLIUM_DRIVER", "nosuch",
-     "Impossible de cr\u00e9er le rendering context"},
+     "Impossible de cr\u00e9er le rendering context", false},
 };
+
+// Whether this system's Mesa has its drivers in libgallium (Mesa 24.1 and
+// later), in one of the library folders.
+bool mesaDriversInGallium() {
+  std::error_code error;
+  for (const auto& folder : std::filesystem::directory_iterator("/usr/lib", error)) {
+    std::error_code inner;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path(), inner)) {
+      if (file.path().filename().string().rfind("libgallium-", 0) == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 class DriverRefusal : public ProgramOnItsOwnDisplay,
                       public ::testing::WithParamInterface<RefusingDriver> {};
 
 TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   const RefusingDriver& driver = GetParam();
+  if (driver.onlyWithADriverFolder && mesaDriversInGallium()) {
+    GTEST_SKIP() << "this Mesa loads its driver from libgallium, whatever " << driver.variable
+                 << " says";
+  }
   ProgramStart how;
   how.changes.setEnv = {{driver.variable, driver.value}};
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
@@ -359,10 +383,9 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
 
 // What the program does after the fault.
 enum class Outcome {
-  EndsInOrder,      // it learns that its window is gone and ends with 0 by itself
-  RunsOn,           // it shows its puzzle, and ends with 0 when its window is closed
-  ContextErrorBox,  // it shows the box of a failed context, and ends with 255 after it
-  ConnectionLost,   // it ends with 1 and one line about the X server
+  EndsInOrder,     // it learns that its window is gone and ends with 0 by itself
+  RunsOn,          // it shows its puzzle, and ends with 0 when its window is closed
+  ConnectionLost,  // it ends with 1 and one line about the X server
 };
 
 struct FaultMoment {
@@ -382,18 +405,23 @@ const FaultMoment kFaultMoments[] = {
     {"DestroyedWhileItIsMade", "destroy XGetWindowAttributes any 1", Outcome::RunsOn, false},
     // After SetPixelFormat made it again, before its context is made.
     {"DestroyedBeforeItsContextIsMade", "destroy XGetWindowAttributes hidden 1",
-     Outcome::ContextErrorBox, false},
+     Outcome::EndsInOrder, false},
     // After SetPixelFormat made it again, with its context, before ShowWindow.
     {"DestroyedBeforeItIsShown", "destroy XGetWindowAttributes prepared 1", Outcome::EndsInOrder,
      true},
     // The first, hidden window, just before SetPixelFormat's new one replaces it.
     {"ReplacedWindowDestroyedFirst", "destroy XDestroyWindow hidden 1", Outcome::RunsOn, false},
+    // A 1 x 1 window that tries a pixel format, while SDL makes it.
+    {"PixelFormatProbeDestroyedWhileItIsMade", "destroy XGetWindowAttributes probe 1",
+     Outcome::RunsOn, false},
     // A 1 x 1 window that tries a pixel format, just before the backend drops it.
     {"PixelFormatProbeDestroyedFirst", "destroy XDestroyWindow probe 1", Outcome::RunsOn, false},
     // Once its context is made, before it is made current on the window,
     // which then fails.
-    {"DestroyedBeforeItsContextIsCurrent", "destroy XCreateGC hidden 1", Outcome::ContextErrorBox,
+    {"DestroyedBeforeItsContextIsCurrent", "destroy XCreateGC hidden 1", Outcome::EndsInOrder,
      false},
+    // Found there by ShowWindow, just before SDL maps it and waits for the map.
+    {"DestroyedAsItIsMapped", "destroy XMapRaised hidden 1", Outcome::EndsInOrder, false},
     // While Mesa starts, which talks to the server through xcb.
     {"KilledWhileOpenGlStarts", "kill xcb_query_extension(MIT-SHM) any 1", Outcome::ConnectionLost,
      false},
@@ -423,14 +451,6 @@ TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
   if (moment.outcome == Outcome::RunsOn) {
     ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
     closeMainWindow();
-  } else if (moment.outcome == Outcome::ContextErrorBox) {
-    const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
-    ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
-    EXPECT_NE(program.stderrText().find(kErrorCaption +
-                                        ": Impossible de cr\u00e9er le rendering context"),
-              std::string::npos)
-        << "stderr: \"" << program.stderrText() << '"';
-    x.sendDeleteWindow(*box);
   }
 
   const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
@@ -438,20 +458,20 @@ TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
   const std::string& text = program.stderrText();
   ASSERT_TRUE(peakAtFault(text)) << "the fault was never done; stderr: \"" << text << '"';
   EXPECT_FALSE(ended->signalled) << *ended << "; stderr: \"" << text << '"';
-  const int wanted = moment.outcome == Outcome::ContextErrorBox  ? 255
-                     : moment.outcome == Outcome::ConnectionLost ? 1
-                                                                 : 0;
+  const int wanted = moment.outcome == Outcome::ConnectionLost ? 1 : 0;
   EXPECT_EQ(ended->value, wanted) << *ended << "; stderr: \"" << text << '"';
   EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
   if (moment.outcome == Outcome::ConnectionLost) {
     EXPECT_NE(text.find("veltrix: lost the connection to the X server"), std::string::npos)
         << "stderr: \"" << text << '"';
-  } else if (moment.outcome != Outcome::ContextErrorBox) {
+  } else {
+    // A window destroyed from outside is its user's close: no line, no box.
     EXPECT_EQ(text.find("veltrix: "), std::string::npos) << "stderr: \"" << text << '"';
+    EXPECT_EQ(text.find(kErrorCaption), std::string::npos) << "stderr: \"" << text << '"';
   }
   if (moment.memoryHolds) {
-    // A frame of 800 x 600 takes a few megabytes; one of the size that the
-    // shim leaves in a failed request's outputs (8192 x 8192) takes hundreds.
+    // A frame of 800 x 600 takes a few megabytes; one of a size read from
+    // what a failed request left (whatever the stack held) takes hundreds.
     constexpr long kAllowedGrowthKb = 64 * 1024;
     EXPECT_LT(program.peakMemoryKb() - *peakAtFault(text), kAllowedGrowthKb)
         << "peak memory " << program.peakMemoryKb() << " kB at the end, " << *peakAtFault(text)
