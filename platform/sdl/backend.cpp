@@ -27,6 +27,7 @@ void tearDown() {
     SDL_GL_UnloadLibrary();
     state.glLibraryLoaded = false;
   }
+  endWaylandStartUp();
   SDL_Quit();
   state.videoReady = false;
 }
@@ -47,32 +48,64 @@ bool isSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// Starts SDL's video on `system`; false, with why not in `why`, where it
+// cannot. Wayland's start-up is watched from here on (wayland_display.cpp):
+// SDL's own handling of a compositor lost meanwhile spins or crashes.
+bool startVideoOn(const WindowSystem& system, char* why, std::size_t size) {
+  const bool wayland = std::strcmp(system.sdlDriver, "wayland") == 0;
+  // Said before SDL tries: libwayland would write a line of its own.
+  if (wayland && waylandSocketMissing(why, size)) {
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, system.sdlDriver);
+  if (wayland) {
+    beginWaylandStartUp();
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    return true;
+  }
+  endWaylandStartUp();
+  std::snprintf(why, size, "%s", SDL_GetError());
+  return false;
+}
+
 // Starts SDL's video on a window system that has a display. Left to itself,
 // SDL falls back to its invisible "offscreen" driver when there is none, and
 // the program would run unseen instead of failing. A driver named in
 // SDL_VIDEODRIVER is still used as asked (offscreen for a headless run, say).
+// Where every display fails, the error names each one and why.
 bool initVideo() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (isSet("SDL_VIDEODRIVER")) {
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (std::strstr(asked, "wayland") != nullptr) {
+      beginWaylandStartUp();
+    }
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started || !onWayland()) {
+      endWaylandStartUp();
+    }
+    return started;
   }
-  char firstFailure[256] = "";
+  char failures[512] = "";
+  std::size_t used = 0;
   for (const WindowSystem& system : windowSystems) {
     if (!isSet(system.displayVariable)) {
       continue;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, system.sdlDriver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    char why[256] = "";
+    if (startVideoOn(system, why, sizeof why)) {
       return true;
     }
-    if (firstFailure[0] == '\0') {
-      std::snprintf(firstFailure, sizeof firstFailure, "%s=%s cannot be reached (%s)",
-                    system.displayVariable, std::getenv(system.displayVariable), SDL_GetError());
-    }
+    const int length =
+        std::snprintf(failures + used, sizeof failures - used, "%s%s=%s cannot be reached (%s)",
+                      used == 0 ? "" : ", nor ", system.displayVariable,
+                      std::getenv(system.displayVariable), why);
+    used = std::min(used + static_cast<std::size_t>(std::max(length, 0)), sizeof failures - 1);
   }
-  if (firstFailure[0] == '\0') {
+  if (used == 0) {
     SDL_SetError("no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set");
   } else {
-    SDL_SetError("%s", firstFailure);
+    SDL_SetError("%s", failures);
   }
   return false;
 }

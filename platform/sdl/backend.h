@@ -200,6 +200,20 @@ bool xWindowVanished(const PlatformWindow& window);
 bool onWayland();
 // The compositor's display name as the client library resolves it.
 const char* waylandDisplayName();
+// Whether the compositor's socket cannot be there: XDG_RUNTIME_DIR, which
+// holds it, is not set, or no socket is at its path. True, with why in
+// `why`, when so; WAYLAND_SOCKET, a connection handed over, is never missing.
+bool waylandSocketMissing(char* why, std::size_t size);
+// Around the start-up on Wayland, from SDL's video start-up until the window
+// is shown: a compositor that closes the connection meanwhile ends the
+// process with one line on stderr and 1, even while SDL waits or crashes on
+// the dead connection. Ending it twice, or without a beginning, does nothing.
+void beginWaylandStartUp();
+void endWaylandStartUp();
+// Where the compositor has closed the connection, writes one line on stderr
+// and ends the process with 1; otherwise does nothing. For the failures that
+// a lost connection causes.
+void endIfWaylandConnectionLost();
 // Called when SDL posts SDL_QUIT: where the compositor's connection is the
 // reason, writes one line on stderr and ends the process with 1; otherwise
 // does nothing.

@@ -15,6 +15,7 @@
 // [ ] class names compared without regard to case, class atoms in place of
 //     names, child windows, menus, creation data
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -167,17 +168,24 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   window.swapDeadline = noDeadline;
   cp1252ToUtf8(windowName, window.title, sizeof window.title);
 
-  // Not an OpenGL window yet: on X11 the GL visual is fixed when the window
+  // On X11 not an OpenGL window yet: the GL visual is fixed when the window
   // is made, so SetPixelFormat makes it again. An X display without GLX still
-  // gets its window here, and fails later at ChoosePixelFormat. On Wayland
-  // SDL makes every window an EGL window: without a working EGL the window
-  // itself fails.
+  // gets its window here, and fails later at ChoosePixelFormat. On Wayland an
+  // OpenGL (EGL) window from the start: without a working EGL no context can
+  // ever be made there, and the window itself fails, with the one line that
+  // says so. SDL 2.26 makes every Wayland window an EGL window; 2.32 and
+  // SDL 3 make a plain one, so the failure would come later, as the error box
+  // of a context that OpenGL refused, which is not what the user lacks.
+  const bool onWayland = sdlbackend::onWayland();
+  const std::uint32_t graphics = onWayland ? SDL_WINDOW_OPENGL : 0;
   sdlbackend::beginXWindowCreation();
   window.sdlWindow = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
-                                      window.clientHeight, SDL_WINDOW_HIDDEN);
+                                      window.clientHeight, SDL_WINDOW_HIDDEN | graphics);
   if (window.sdlWindow == nullptr) {
     sdlbackend::endXWindowCreation();
-    if (sdlbackend::onWayland()) {
+    if (onWayland) {
+      // A compositor that went away while EGL started fails the window too.
+      sdlbackend::endIfWaylandConnectionLost();
       reportFailure(
           "cannot open a window on the Wayland display %s: OpenGL (EGL) is missing "
           "or does not work (%s)",
@@ -211,6 +219,9 @@ BOOL WINAPI ShowWindow(HWND handle, int) {
   }
   SDL_ShowWindow(window->sdlWindow);
   window->shown = true;
+  // The start-up's last wait inside SDL is over: from here on SDL reports a
+  // lost compositor by posting SDL_QUIT.
+  sdlbackend::endWaylandStartUp();
   fitOuterSize(*window);
   return wasVisible;
 }
