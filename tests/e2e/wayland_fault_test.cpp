@@ -18,17 +18,6 @@ const std::string kErrorCaption = "Erreur.";
 // sway's criteria for the error box, whose title is the caption.
 const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
 
-std::size_t linesStartingWith(const std::string& text, const std::string& start) {
-  std::size_t count = 0;
-  for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
-    count += text.compare(line, start.size(), start) == 0 ? 1 : 0;
-    if (text.find('\n', line) == std::string::npos) {
-      break;
-    }
-  }
-  return count;
-}
-
 // A private compositor and the program on it, its environment changed by
 // `changes` (withChanges).
 class OwnCompositor {

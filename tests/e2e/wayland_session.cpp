@@ -168,6 +168,10 @@ void Compositor::kill() {
   process_.waitForExit(kToolTimeout);
 }
 
+void Compositor::sendSignal(int signal) {
+  process_.sendSignal(signal);
+}
+
 // ----------------------------------------------------------------------------
 // WaylandScreen
 

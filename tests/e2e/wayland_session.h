@@ -50,6 +50,9 @@ class Compositor {
   // Ends the compositor at once with SIGKILL, as a crash would, and reaps
   // it: every client loses its connection.
   void kill();
+  // Sends `signal` to the compositor and returns at once; the compositor is
+  // reaped when this object goes.
+  void sendSignal(int signal);
 
  private:
   ChildProcess process_;
