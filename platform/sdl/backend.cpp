@@ -27,7 +27,7 @@ void tearDown() {
     SDL_GL_UnloadLibrary();
     state.glLibraryLoaded = false;
   }
-  endWaylandStartUp();
+  stopWatchingWaylandConnection();
   SDL_Quit();
   state.videoReady = false;
 }
@@ -49,8 +49,8 @@ bool isSet(const char* variable) {
 }
 
 // Starts SDL's video on `system`; false, with why not in `why`, where it
-// cannot. Wayland's start-up is watched from here on (wayland_display.cpp):
-// SDL's own handling of a compositor lost meanwhile spins or crashes.
+// cannot. Wayland's connection is watched from here on (wayland_display.cpp):
+// SDL's own handling of a compositor lost spins or crashes.
 bool startVideoOn(const WindowSystem& system, char* why, std::size_t size) {
   const bool wayland = std::strcmp(system.sdlDriver, "wayland") == 0;
   // Said before SDL tries: libwayland would write a line of its own.
@@ -59,12 +59,12 @@ bool startVideoOn(const WindowSystem& system, char* why, std::size_t size) {
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, system.sdlDriver);
   if (wayland) {
-    beginWaylandStartUp();
+    watchWaylandConnection();
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     return true;
   }
-  endWaylandStartUp();
+  stopWatchingWaylandConnection();
   std::snprintf(why, size, "%s", SDL_GetError());
   return false;
 }
@@ -78,11 +78,11 @@ bool initVideo() {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (isSet("SDL_VIDEODRIVER")) {
     if (std::strstr(asked, "wayland") != nullptr) {
-      beginWaylandStartUp();
+      watchWaylandConnection();
     }
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!started || !onWayland()) {
-      endWaylandStartUp();
+      stopWatchingWaylandConnection();
     }
     return started;
   }

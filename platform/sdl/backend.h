@@ -204,12 +204,12 @@ const char* waylandDisplayName();
 // holds it, is not set, or no socket is at its path. True, with why in
 // `why`, when so; WAYLAND_SOCKET, a connection handed over, is never missing.
 bool waylandSocketMissing(char* why, std::size_t size);
-// Around the start-up on Wayland, from SDL's video start-up until the window
-// is shown: a compositor that closes the connection meanwhile ends the
-// process with one line on stderr and 1, even while SDL waits or crashes on
-// the dead connection. Ending it twice, or without a beginning, does nothing.
-void beginWaylandStartUp();
-void endWaylandStartUp();
+// From SDL's video start-up on Wayland until the exit-time teardown: a
+// compositor that closes the connection meanwhile ends the process with one
+// line on stderr and 1, even while SDL waits or crashes on the dead
+// connection. Stopping twice, or without a start, does nothing.
+void watchWaylandConnection();
+void stopWatchingWaylandConnection();
 // Where the compositor has closed the connection, writes one line on stderr
 // and ends the process with 1; otherwise does nothing. For the failures that
 // a lost connection causes.

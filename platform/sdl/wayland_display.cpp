@@ -1,17 +1,17 @@
 // The Wayland connection under SDL, where SDL's own handling would leave the
 // program running, spinning or crashing on a dead connection.
 //
-// [X] the connection lost once the program runs (the compositor ended or cut
-//     the client off): one line on stderr and the process ends at once,
-//     touching nothing of the dead connection
-// [X] the connection lost during the start-up, from SDL's video start-up to
-//     the window shown: a watcher thread sees the compositor close the
-//     socket and ends the process the same way. SDL waits there in loops
-//     that take a failed read for no news (the first configure of a shown
-//     window: 2.26 spins on wl_display_dispatch's -1 for ever), and its
-//     video start-up reads globals that never came (2.26 crashes): the
-//     watcher and a SIGSEGV guard close both from outside, with no library
-//     function interposed, so they hold on SDL 2.26, 2.32 and SDL 3 alike
+// [X] the connection lost (the compositor ended or cut the client off), at
+//     any moment from SDL's video start-up on: one line on stderr and the
+//     process ends at once, touching nothing of the dead connection. A
+//     watcher thread sees the compositor close the socket, wherever the
+//     program is: SDL waits in loops that take a failed read for no news
+//     (the first configure of a shown window: 2.26 spins on
+//     wl_display_dispatch's -1 for ever). A SIGSEGV guard takes a crash on
+//     the closed connection for the loss it is: SDL 2.26's video start-up
+//     reads globals that never came, Mesa 26's buffer swap crashes. No
+//     library function is interposed, so both hold on SDL 2.26, 2.32 and
+//     SDL 3 alike
 // [X] a window SDL cannot make once the connection is gone: the lost
 //     connection, not a missing OpenGL
 // [X] the compositor's display name and socket, for the backend's failure
@@ -69,19 +69,17 @@ void lookUpConnection() {
   lookedUp = true;
 }
 
-// The descriptors the start-up looks through for SDL's connection: SDL, Mesa
-// and the program open a few dozen.
+// The descriptors looked through for SDL's connection: SDL, Mesa and the
+// program open a few dozen.
 constexpr int highestLookedAtFd = 1023;
-// How often the watcher looks for SDL's connection until it has one, and
-// checks that the one it has is still it (SDL may close a connection whose
-// start-up failed): often beside a start-up of a few hundred milliseconds.
+// How often the watcher looks for SDL's connection until it has one: often
+// beside a start-up of a few hundred milliseconds.
 constexpr int lookAgainMs = 2;
-constexpr int checkAgainMs = 50;
 
-// What the start-up watch knows and holds. The line is made beforehand: the
+// What the watch knows and holds. The line is made beforehand: the
 // watcher and the SIGSEGV guard write it, and a signal handler cannot
 // format it.
-struct StartUpWatch {
+struct ConnectionWatch {
   char socketPath[sizeof(sockaddr_un::sun_path)];  // the compositor's socket; empty if unknown
   int handedFd;                                    // WAYLAND_SOCKET's descriptor, or -1
   char lostLine[256];
@@ -93,7 +91,7 @@ struct StartUpWatch {
   struct sigaction previousCrashAction;
 };
 
-StartUpWatch watch{{}, -1, {}, 0, -1, {}, false, false, {}};
+ConnectionWatch watch{{}, -1, {}, 0, -1, {}, false, false, {}};
 
 // Set by whoever writes the lost-connection line: the main thread, the
 // watcher or the SIGSEGV guard. The others leave the writer to end the
@@ -175,19 +173,18 @@ bool compositorClosedAConnection() {
 }
 
 // The watcher: finds SDL's connection among the descriptors, then sleeps
-// until the compositor closes it (then it ends the process) or the start-up
-// ends (then it returns). It reads nothing, so SDL sees every byte.
+// until the compositor closes it (then it ends the process) or the watch
+// ends (then it returns). It reads nothing, so SDL sees every byte. SDL
+// keeps its connection from its video start-up to SDL_Quit, and the watch
+// ends before either closes it.
 void* watchConnection(void*) {
   int fd = -1;
   for (;;) {
-    if (fd >= 0 && !isCompositorConnection(fd)) {
-      fd = -1;
-    }
     if (fd < 0) {
       fd = findCompositorConnection();
     }
     pollfd fds[2] = {{watch.wakeFd, POLLIN, 0}, {fd, POLLRDHUP, 0}};
-    if (poll(fds, 2, fd < 0 ? lookAgainMs : checkAgainMs) < 0 && errno != EINTR) {
+    if (poll(fds, 2, fd < 0 ? lookAgainMs : -1) < 0 && errno != EINTR) {
       return nullptr;
     }
     if (fds[0].revents != 0) {
@@ -201,11 +198,11 @@ void* watchConnection(void*) {
   }
 }
 
-// A crash in SDL or the driver during the start-up. Where the compositor has
+// A crash in SDL or the driver. Where the compositor has
 // closed the connection, it is SDL reading what never came: the lost
 // connection, reported and ended as such. Any other crash is put back to
 // the action it had, and happens again when this returns.
-void crashedDuringStartUp(int) {
+void crashedOnWayland(int) {
   if (compositorClosedAConnection()) {
     endForLostConnection();
   }
@@ -272,7 +269,7 @@ bool waylandSocketMissing(char* why, std::size_t size) {
   return false;
 }
 
-void beginWaylandStartUp() {
+void watchWaylandConnection() {
   if (watch.watching) {
     return;
   }
@@ -282,7 +279,7 @@ void beginWaylandStartUp() {
     watch.socketPath[0] = '\0';
   }
   struct sigaction crash {};
-  crash.sa_handler = crashedDuringStartUp;
+  crash.sa_handler = crashedOnWayland;
   sigemptyset(&crash.sa_mask);
   watch.crashWatched = sigaction(SIGSEGV, &crash, &watch.previousCrashAction) == 0;
   // The descriptor is not handed to the processes the program starts
@@ -296,7 +293,7 @@ void beginWaylandStartUp() {
   }
 }
 
-void endWaylandStartUp() {
+void stopWatchingWaylandConnection() {
   if (watch.crashWatched) {
     sigaction(SIGSEGV, &watch.previousCrashAction, nullptr);
     watch.crashWatched = false;

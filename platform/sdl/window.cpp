@@ -219,9 +219,6 @@ BOOL WINAPI ShowWindow(HWND handle, int) {
   }
   SDL_ShowWindow(window->sdlWindow);
   window->shown = true;
-  // The start-up's last wait inside SDL is over: from here on SDL reports a
-  // lost compositor by posting SDL_QUIT.
-  sdlbackend::endWaylandStartUp();
   fitOuterSize(*window);
   return wasVisible;
 }

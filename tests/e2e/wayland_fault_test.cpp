@@ -5,7 +5,6 @@
 // tests run on.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -48,12 +47,12 @@ TEST_F(WaylandCompositorLost, ProgramEndsAtOnceWithStatusOneAndOneLine) {
                      << " ms after losing its compositor";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 1) << *ended;
+  // SDL 3 says it too, and Mesa warns; the program's own word is one line.
   const std::string& text = program.stderrText();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr: \"" << text << '"';
-  EXPECT_EQ(text.rfind("veltrix: lost the connection to the Wayland compositor " +
-                           compositor.displayName() + " (",
-                       0),
-            0U)
+  EXPECT_EQ(linesStartingWith(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
+  EXPECT_NE(text.find("veltrix: lost the connection to the Wayland compositor " +
+                      compositor.displayName() + " ("),
+            std::string::npos)
       << "stderr: \"" << text << '"';
 }
 
@@ -66,9 +65,13 @@ struct MissingEgl {
   const char* variable;
   const char* value;
 };
+// Mesa is asked for a Gallium driver that it does not have, which refuses
+// every driver on Mesa 22 to 26; a driver folder that does not exist
+// (LIBGL_DRIVERS_PATH) no longer does from Mesa 25 on, whose drivers are
+// built into one library.
 const MissingEgl kMissingEgl[] = {
     {"NoEglVendor", "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent"},
-    {"NoMesaDriver", "LIBGL_DRIVERS_PATH", "/nonexistent"},
+    {"NoMesaDriver", "GALLIUM_DRIVER", "bogus"},
 };
 
 class WaylandWithoutEgl : public ::testing::TestWithParam<MissingEgl>, protected OwnCompositor {};
