@@ -96,10 +96,9 @@ bool initVideo() {
     if (startVideoOn(system, why, sizeof why)) {
       return true;
     }
-    const int length =
-        std::snprintf(failures + used, sizeof failures - used, "%s%s=%s cannot be reached (%s)",
-                      used == 0 ? "" : ", nor ", system.displayVariable,
-                      std::getenv(system.displayVariable), why);
+    const int length = std::snprintf(
+        failures + used, sizeof failures - used, "%s%s=%s cannot be reached (%s)",
+        used == 0 ? "" : "; ", system.displayVariable, std::getenv(system.displayVariable), why);
     used = std::min(used + static_cast<std::size_t>(std::max(length, 0)), sizeof failures - 1);
   }
   if (used == 0) {

@@ -1,11 +1,13 @@
-// Start-ups that cannot put the puzzle on the screen: no X server to talk to,
-// and an X server that offers no OpenGL pixel format.
+// Start-ups that cannot put the puzzle on the screen: no display to talk to
+// (no X server, no compositor, neither set), and an X server that offers no
+// OpenGL pixel format.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/running_program.h"
 
@@ -14,8 +16,8 @@ namespace {
 
 // The program started by `launch` can make no window: it ends, as a start-up
 // failure (status 1), with one line on stderr that names the display as the
-// reason.
-void expectNoWindowFailure(const Launch& launch) {
+// reason, and each of `named` in it. No library's own line comes before it.
+void expectNoWindowFailure(const Launch& launch, const std::vector<std::string>& named) {
   ChildProcess program;
   ASSERT_EQ(program.start(launch), "");
   const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
@@ -33,29 +35,42 @@ void expectNoWindowFailure(const Launch& launch) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   EXPECT_NE(lower.find("display"), std::string::npos)
       << "stderr does not say that the display is the trouble: \"" << text << '"';
+  for (const std::string& name : named) {
+    EXPECT_NE(text.find(name), std::string::npos)
+        << "stderr does not name " << name << ": \"" << text << '"';
+  }
 }
 
 TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   struct Case {
     const char* name;
-    const char* display;  // null: DISPLAY unset
+    Launch changes;                  // on top of a program started on DISPLAY=:4095
+    std::vector<std::string> named;  // what the line says is missing or dead
   };
   // :4095 is far above the numbers that test servers take (-displayfd starts
-  // at the lowest free one), so nothing listens there.
-  const Case cases[] = {{"DISPLAY unset", nullptr}, {"DISPLAY=:4095", ":4095"}};
+  // at the lowest free one), so nothing listens there; no compositor has a
+  // socket named wayland-4095 in /tmp, where the tests' compositors have
+  // none at all.
+  Launch noDisplayAtAll;
+  noDisplayAtAll.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  Launch bothDead;
+  bothDead.setEnv = {{"WAYLAND_DISPLAY", "wayland-4095"}, {"XDG_RUNTIME_DIR", "/tmp"}};
+  Launch noRuntimeFolder;
+  noRuntimeFolder.setEnv = {{"WAYLAND_DISPLAY", "wayland-4095"}};
+  noRuntimeFolder.unsetEnv = {"DISPLAY", "XDG_RUNTIME_DIR"};
+  const Case cases[] = {
+      {"neither DISPLAY nor WAYLAND_DISPLAY set", noDisplayAtAll, {"DISPLAY", "WAYLAND_DISPLAY"}},
+      {"DISPLAY=:4095", {}, {"DISPLAY=:4095"}},
+      {"DISPLAY=:4095 and WAYLAND_DISPLAY=wayland-4095",
+       bothDead,
+       {"DISPLAY=:4095", "WAYLAND_DISPLAY=wayland-4095 cannot be reached", "/tmp/wayland-4095"}},
+      {"WAYLAND_DISPLAY set, XDG_RUNTIME_DIR unset",
+       noRuntimeFolder,
+       {"WAYLAND_DISPLAY=wayland-4095", "XDG_RUNTIME_DIR is not set"}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch launch = programOn(c.display == nullptr ? "" : c.display);
-    if (c.display == nullptr) {
-      launch.setEnv.erase(
-          std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),
-                         [](const auto& entry) { return entry.first == "DISPLAY"; }),
-          launch.setEnv.end());
-      launch.unsetEnv.push_back("DISPLAY");
-      // Without DISPLAY the backend would try Wayland next.
-      launch.unsetEnv.push_back("WAYLAND_DISPLAY");
-    }
-    expectNoWindowFailure(launch);
+    expectNoWindowFailure(withChanges(programOn(":4095"), c.changes), c.named);
   }
 }
 
