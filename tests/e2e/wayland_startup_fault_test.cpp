@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <iostream>
@@ -52,6 +53,7 @@ struct Try {
   Clock::time_point started;
   std::optional<Clock::time_point> compositorEnded;
   std::optional<ExitStatus> ended;
+  Clock::time_point endedAt;
 };
 
 // The two lines a program may end with here: the compositor gone before the
@@ -103,6 +105,7 @@ void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
       }
       attempt->ended = attempt->program.waitForExit(Milliseconds(0));
       if (attempt->ended) {
+        attempt->endedAt = now;
         continue;
       }
       if (!attempt->compositorEnded && now >= attempt->started + attempt->moment) {
@@ -148,6 +151,7 @@ TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
   std::size_t lost = 0;
   std::size_t unreachable = 0;
   std::size_t tried = 0;
+  Milliseconds slowestEnd{0};
   for (Milliseconds batchStart{0}; batchStart <= last; batchStart += kGridStep * kTriesAtOnce) {
     std::vector<std::unique_ptr<Try>> tries;
     for (std::size_t i = 0; i < kTriesAtOnce && batchStart + kGridStep * i <= last; ++i) {
@@ -164,12 +168,18 @@ TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
       lost += wasLost ? 1 : 0;
       unreachable += wasLost ? 0 : 1;
       ++tried;
+      if (attempt->ended && attempt->compositorEnded) {
+        slowestEnd = std::max(slowestEnd, std::chrono::duration_cast<Milliseconds>(
+                                              attempt->endedAt - *attempt->compositorEnded));
+      }
     }
   }
   // The figures of the run, for whoever reads the log: where the grid fell.
   std::cout << GetParam().name << ": " << tried << " tries, 0-" << last.count()
             << " ms (first picture at " << firstPicture.count() << " ms): " << unreachable
-            << " before the program reached the compositor, " << lost << " after\n";
+            << " before the program reached the compositor, " << lost
+            << " after; the slowest end came " << slowestEnd.count()
+            << " ms after the compositor's\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEnd, WaylandStartUpFault,
