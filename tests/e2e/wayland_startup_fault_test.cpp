@@ -33,13 +33,15 @@ using Clock = std::chrono::steady_clock;
 // at once (milliseconds); a program that spins or waits on the dead
 // connection never does.
 constexpr Milliseconds kEndAfterLoss{2000};
-// The grid: a try every few milliseconds, up to the first picture and a
-// quarter beyond, as long as a start-up takes here now.
-constexpr Milliseconds kGridStep{4};
+// The grid: moments from the program's start to a quarter beyond its first
+// picture, as long as a start-up takes here now, this many of them: a few
+// milliseconds apart on an idle machine, and as far apart in the start-up's
+// course on a loaded one, where everything takes longer.
+constexpr int kMoments = 64;
 // Tries at once, each with its own sway and program: enough to keep the
 // test's time short on two CPUs, few enough not to stretch each start-up far
 // beyond the one measured.
-constexpr std::size_t kTriesAtOnce = 6;
+constexpr std::size_t kTriesAtOnce = 8;
 
 struct Ending {
   const char* name;
@@ -147,16 +149,18 @@ TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
   const Milliseconds firstPicture = timeToFirstPicture();
   ASSERT_GT(firstPicture.count(), 0) << "the program showed no picture on a compositor left alone";
   const Milliseconds last = firstPicture + firstPicture / 4;
+  const Milliseconds step = std::max(Milliseconds(1), last / kMoments);
 
   std::size_t lost = 0;
   std::size_t unreachable = 0;
   std::size_t tried = 0;
   Milliseconds slowestEnd{0};
-  for (Milliseconds batchStart{0}; batchStart <= last; batchStart += kGridStep * kTriesAtOnce) {
+  for (int first = 0; first <= kMoments; first += static_cast<int>(kTriesAtOnce)) {
     std::vector<std::unique_ptr<Try>> tries;
-    for (std::size_t i = 0; i < kTriesAtOnce && batchStart + kGridStep * i <= last; ++i) {
+    for (int moment = first; moment <= kMoments && moment < first + static_cast<int>(kTriesAtOnce);
+         ++moment) {
       tries.push_back(std::make_unique<Try>());
-      tries.back()->moment = batchStart + kGridStep * static_cast<int>(i);
+      tries.back()->moment = step * moment;
     }
     ASSERT_NO_FATAL_FAILURE(runAtOnce(tries, GetParam().signal));
     for (const std::unique_ptr<Try>& attempt : tries) {
@@ -175,9 +179,9 @@ TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
     }
   }
   // The figures of the run, for whoever reads the log: where the grid fell.
-  std::cout << GetParam().name << ": " << tried << " tries, 0-" << last.count()
-            << " ms (first picture at " << firstPicture.count() << " ms): " << unreachable
-            << " before the program reached the compositor, " << lost
+  std::cout << GetParam().name << ": " << tried << " tries, 0-" << last.count() << " ms every "
+            << step.count() << " ms (first picture at " << firstPicture.count()
+            << " ms): " << unreachable << " before the program reached the compositor, " << lost
             << " after; the slowest end came " << slowestEnd.count()
             << " ms after the compositor's\n";
 }
