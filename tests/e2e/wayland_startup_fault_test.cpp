@@ -87,12 +87,8 @@ Milliseconds timeToFirstPicture() {
 // Starts the tries, ends each one's compositor at its moment, and waits for
 // each program's end, all at once.
 void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
-  // sway takes SIGTERM for a request to end its event loop, and one that
-  // comes before the loop runs is lost: the compositor is ended only once it
-  // answers on its IPC socket, which the loop serves.
   for (const std::unique_ptr<Try>& attempt : tries) {
     ASSERT_EQ(attempt->compositor.start(kStartTimeout), "");
-    ASSERT_EQ(attempt->compositor.command("nop"), "");
   }
   for (const std::unique_ptr<Try>& attempt : tries) {
     ASSERT_EQ(attempt->program.start(programOnCompositor(attempt->compositor)), "");
