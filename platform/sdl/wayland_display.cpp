@@ -80,18 +80,23 @@ constexpr int lookAgainMs = 2;
 // watcher and the SIGSEGV guard write it, and a signal handler cannot
 // format it.
 struct ConnectionWatch {
-  char socketPath[sizeof(sockaddr_un::sun_path)];  // the compositor's socket; empty if unknown
-  int handedFd;                                    // WAYLAND_SOCKET's descriptor, or -1
+  // The compositor's socket as this process reaches it; empty if unknown.
+  char socketPath[sizeof(sockaddr_un::sun_path)];
+  // That socket's file, where socketFound: the compositor may have bound it
+  // by another path.
+  struct stat socket;
+  bool socketFound;
+  int handedFd;  // WAYLAND_SOCKET's descriptor, or -1
   char lostLine[256];
   std::size_t lostLineLength;
   int wakeFd;  // an eventfd that tells the watcher to end; -1 without one
   pthread_t watcher;
-  bool watching;  // the watcher runs
-  bool crashWatched;
+  bool watching;      // the watcher runs
+  bool crashWatched;  // the SIGSEGV guard is set, over previousCrashAction
   struct sigaction previousCrashAction;
 };
 
-ConnectionWatch watch{{}, -1, {}, 0, -1, {}, false, false, {}};
+ConnectionWatch watch{{}, {}, false, -1, {}, 0, -1, {}, false, false, {}};
 
 // Set by whoever writes the lost-connection line: the main thread, the
 // watcher or the SIGSEGV guard. The others leave the writer to end the
@@ -139,7 +144,13 @@ bool isCompositorConnection(int fd) {
     return false;
   }
   peer.sun_path[sizeof peer.sun_path - 1] = '\0';
-  return std::strcmp(peer.sun_path, watch.socketPath) == 0;
+  if (std::strcmp(peer.sun_path, watch.socketPath) == 0) {
+    return true;
+  }
+  // The same socket by another path (a link, a doubled slash).
+  struct stat found {};
+  return watch.socketFound && stat(peer.sun_path, &found) == 0 &&
+         found.st_dev == watch.socket.st_dev && found.st_ino == watch.socket.st_ino;
 }
 
 int findCompositorConnection() {
@@ -278,6 +289,7 @@ void watchWaylandConnection() {
   if (!findSocketPath(watch.socketPath, sizeof watch.socketPath)) {
     watch.socketPath[0] = '\0';
   }
+  watch.socketFound = watch.socketPath[0] != '\0' && stat(watch.socketPath, &watch.socket) == 0;
   struct sigaction crash {};
   crash.sa_handler = crashedOnWayland;
   sigemptyset(&crash.sa_mask);

@@ -4,7 +4,8 @@
 // [X] GetModuleHandleA of the program itself (a null name)
 // [X] RegisterClassA: one class, its name and procedure
 // [X] CreateWindowExA: one window of that class, a hidden SDL window; outer
-//     position and size as asked
+//     position and size as asked; on Wayland an EGL window from the start,
+//     so that a missing EGL fails here, with one line, on every SDL
 // [X] ShowWindow: shows the window; a window destroyed from outside before
 //     it is shown is destroyed (WM_DESTROY) instead
 // [X] ShowCursor: Win32's display count, applied once SDL is up
