@@ -16,6 +16,9 @@
 //     connection, not a missing OpenGL
 // [X] the compositor's display name and socket, for the backend's failure
 //     lines; XDG_RUNTIME_DIR missing said before libwayland says it its way
+// [ ] a compositor that stops answering but keeps the connection open
+//     (stopped, hung): SDL waits for it as long as that lasts, as for a slow
+//     one; nothing tells the two apart
 // [ ] a connection handed over in WAYLAND_SOCKET is watched by its
 //     descriptor, but the failure lines still name WAYLAND_DISPLAY
 // [ ] other window systems: nothing here has any effect there
@@ -209,8 +212,8 @@ void* watchConnection(void*) {
   }
 }
 
-// A crash in SDL or the driver. Where the compositor has
-// closed the connection, it is SDL reading what never came: the lost
+// A crash in SDL or the OpenGL driver. Where the compositor has closed the
+// connection, it is one of them reading what never came: the lost
 // connection, reported and ended as such. Any other crash is put back to
 // the action it had, and happens again when this returns.
 void crashedOnWayland(int) {
@@ -281,7 +284,7 @@ bool waylandSocketMissing(char* why, std::size_t size) {
 }
 
 void watchWaylandConnection() {
-  if (watch.watching) {
+  if (watch.watching || watch.crashWatched) {
     return;
   }
   makeLostLine();
