@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -69,7 +70,10 @@ bool isLineOfTheLoss(const std::string& text, const std::string& display) {
 }
 
 // How long the program takes here, now, from its start to its first picture
-// (its window in sway's tree, which sway takes in with its first buffer).
+// (its window in sway's tree, which sway takes in with its first buffer),
+// alone: the tries that run at once stretch one another's start-ups, so a
+// moment of the grid comes at an earlier point of some of them, and the
+// grid stays a few milliseconds fine.
 Milliseconds timeToFirstPicture() {
   Compositor compositor;
   ChildProcess program;
@@ -84,6 +88,22 @@ Milliseconds timeToFirstPicture() {
   return std::chrono::duration_cast<Milliseconds>(Clock::now() - started);
 }
 
+// How a try's program starts. Under the sanitizers, a program that ends
+// through its teardown (its compositor gone before SDL's video had started)
+// has its leaks searched for first, which takes seconds on a loaded machine
+// and is no part of how soon the program ends; the leaks of a start-up that
+// finds no display are searched for by the tests of that start-up.
+Launch programOfATry(const Compositor& compositor) {
+  Launch launch = programOnCompositor(compositor);
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  if (*kProgramPreloadOnWayland != '\0' && sanitizerOptions != nullptr) {
+    Launch noLeakSearch;
+    noLeakSearch.setEnv = {{"ASAN_OPTIONS", std::string(sanitizerOptions) + ":detect_leaks=0"}};
+    launch = withChanges(launch, noLeakSearch);
+  }
+  return launch;
+}
+
 // Starts the tries, ends each one's compositor at its moment, and waits for
 // each program's end, all at once.
 void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
@@ -91,7 +111,7 @@ void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
     ASSERT_EQ(attempt->compositor.start(kStartTimeout), "");
   }
   for (const std::unique_ptr<Try>& attempt : tries) {
-    ASSERT_EQ(attempt->program.start(programOnCompositor(attempt->compositor)), "");
+    ASSERT_EQ(attempt->program.start(programOfATry(attempt->compositor)), "");
     attempt->started = Clock::now();
   }
   for (bool waiting = true; waiting;) {
