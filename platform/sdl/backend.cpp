@@ -65,7 +65,11 @@ bool startVideoOn(const WindowSystem& system, char* why, std::size_t size) {
     return true;
   }
   stopWatchingWaylandConnection();
-  std::snprintf(why, size, "%s", SDL_GetError());
+  if (wayland) {
+    explainWaylandFailure(why, size, SDL_GetError());
+  } else {
+    std::snprintf(why, size, "%s", SDL_GetError());
+  }
   return false;
 }
 

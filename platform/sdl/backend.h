@@ -204,6 +204,9 @@ const char* waylandDisplayName();
 // holds it, is not set, or no socket is at its path. True, with why in
 // `why`, when so; WAYLAND_SOCKET, a connection handed over, is never missing.
 bool waylandSocketMissing(char* why, std::size_t size);
+// Why SDL's video could not start on Wayland, in `why`: no compositor
+// behind its socket, where that is so, else `sdlError`.
+void explainWaylandFailure(char* why, std::size_t size, const char* sdlError);
 // From SDL's video start-up on Wayland until the exit-time teardown: a
 // compositor that closes the connection meanwhile ends the process with one
 // line on stderr and 1, even while SDL waits or crashes on the dead

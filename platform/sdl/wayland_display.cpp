@@ -283,6 +283,31 @@ bool waylandSocketMissing(char* why, std::size_t size) {
   return false;
 }
 
+void explainWaylandFailure(char* why, std::size_t size, const char* sdlError) {
+  char path[sizeof(sockaddr_un::sun_path)];
+  if (handedFd() < 0 && findSocketPath(path, sizeof path)) {
+    // The compositor's socket is there (waylandSocketMissing said so); one
+    // that refuses a connection has no compositor behind it (one that
+    // crashed leaves its socket). A live one sees a client come and go.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path, sizeof path);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool refused =
+        probe >= 0 &&
+        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        errno == ECONNREFUSED;
+    if (probe >= 0) {
+      close(probe);
+    }
+    if (refused) {
+      std::snprintf(why, size, "no compositor listens at %s", path);
+      return;
+    }
+  }
+  std::snprintf(why, size, "%s", sdlError);
+}
+
 void watchWaylandConnection() {
   if (watch.watching || watch.crashWatched) {
     return;

@@ -1,10 +1,16 @@
 // Start-ups that cannot put the puzzle on the screen: no display to talk to
-// (no X server, no compositor, neither set), and an X server that offers no
-// OpenGL pixel format.
+// (no X server, no compositor, neither set, a crashed compositor's socket),
+// and an X server that offers no OpenGL pixel format.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +47,37 @@ void expectNoWindowFailure(const Launch& launch, const std::vector<std::string>&
   }
 }
 
+// A folder holding the socket that a compositor leaves when it crashes:
+// bound once, listened at by no one. Removed with its socket at the end.
+class LeftSocket {
+ public:
+  LeftSocket() {
+    char folder[] = "/tmp/veltrix-left-socket-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+      return;
+    }
+    folder_ = folder;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/wayland-0", folder);
+    const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bound >= 0) {
+      bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      close(bound);
+    }
+  }
+  ~LeftSocket() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  LeftSocket(const LeftSocket&) = delete;
+  LeftSocket& operator=(const LeftSocket&) = delete;
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
 TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   struct Case {
     const char* name;
@@ -55,6 +92,11 @@ TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   noDisplayAtAll.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
   Launch bothDead;
   bothDead.setEnv = {{"WAYLAND_DISPLAY", "wayland-4095"}, {"XDG_RUNTIME_DIR", "/tmp"}};
+  const LeftSocket left;
+  ASSERT_FALSE(left.folder().empty());
+  Launch crashedCompositor;
+  crashedCompositor.setEnv = {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", left.folder()}};
+  crashedCompositor.unsetEnv = {"DISPLAY"};
   Launch noRuntimeFolder;
   noRuntimeFolder.setEnv = {{"WAYLAND_DISPLAY", "wayland-4095"}};
   noRuntimeFolder.unsetEnv = {"DISPLAY", "XDG_RUNTIME_DIR"};
@@ -64,6 +106,10 @@ TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
       {"DISPLAY=:4095 and WAYLAND_DISPLAY=wayland-4095",
        bothDead,
        {"DISPLAY=:4095", "WAYLAND_DISPLAY=wayland-4095 cannot be reached", "/tmp/wayland-4095"}},
+      {"WAYLAND_DISPLAY naming a socket that no compositor listens at",
+       crashedCompositor,
+       {"WAYLAND_DISPLAY=wayland-0 cannot be reached (no compositor listens at " + left.folder() +
+        "/wayland-0)"}},
       {"WAYLAND_DISPLAY set, XDG_RUNTIME_DIR unset",
        noRuntimeFolder,
        {"WAYLAND_DISPLAY=wayland-4095", "XDG_RUNTIME_DIR is not set"}},
