@@ -11,7 +11,6 @@ cmake --build "$build" -j "$(nproc)" --target veltrix_turn_bench veltrix_gl_fram
 
 # shellcheck source=tools/xvfb.sh
 source "$root/tools/xvfb.sh"
-work="$(mktemp -d)"
-trap 'stop_xvfb; rm -rf "$work"' EXIT
-start_xvfb "$work" || exit 1
+make_work veltrix_bench
+start_xvfb "$WORK" || exit 1
 "$build/bench/veltrix_gl_frame_bench" "$@"

@@ -1,7 +1,46 @@
-// The rules of a DirectInput device's state.
+// The rules of the DirectInput object and its devices.
 #include "platform/dinput_rule.h"
 
 namespace dinputrule {
+
+void createDirectInput(ULONG& directInput) {
+  ++directInput;
+}
+
+HRESULT createDevice(ULONG& directInput, bool requestTaken, ULONG* device) {
+  if (!exists(directInput)) {
+    return DIERR_NOTINITIALIZED;
+  }
+  if (!requestTaken) {
+    return DIERR_INVALIDPARAM;
+  }
+  if (device == nullptr) {
+    return DIERR_DEVICENOTREG;
+  }
+  if (!exists(*device)) {
+    ++directInput;  // the new device's hold on its creator
+  }
+  ++*device;
+  return DI_OK;
+}
+
+ULONG addRef(ULONG& references) {
+  return exists(references) ? ++references : 0;
+}
+
+ULONG releaseDirectInput(ULONG& directInput) {
+  return exists(directInput) ? --directInput : 0;
+}
+
+ULONG releaseDevice(ULONG& device, ULONG& directInput) {
+  if (!exists(device)) {
+    return 0;
+  }
+  if (--device == 0) {
+    releaseDirectInput(directInput);
+  }
+  return device;
+}
 
 HRESULT readResult(bool exists, Acquisition acquisition) {
   if (!exists) {

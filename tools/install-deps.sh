@@ -46,8 +46,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # The Windows build and its tests: MinGW-w64 with the Windows headers and
   # import libraries, GoogleTest's sources to build for it, Wine to run the
   # exes, NSIS for the installer, icoutils to make the exe's icon and read
-  # its resources back, unzip to read the zip.
-  packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis icoutils unzip)
+  # its resources back, unzip to read the zip, xprop (x11-utils) to read the
+  # icon that Wine puts on the exe's window.
+  packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis icoutils unzip
+    x11-utils)
   # The arm64 build and its tests: the cross compiler, qemu to run its
   # programs, mmdebstrap to make the arm64 system root that they build
   # against and run in (tools/arm64-sysroot.sh).

@@ -2,6 +2,8 @@
 # Installs what is missing, builds Veltrix and makes its Debian package,
 # build/program/veltrix_<version>_<architecture>.deb. Only installing the
 # missing tools needs root (through sudo unless you are root).
+# The same commit makes the same package: cpack takes SOURCE_DATE_EPOCH, when
+# it is not set, from the last commit (packaging/source-date.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

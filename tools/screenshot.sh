@@ -26,19 +26,12 @@ cmake --build "$build" -j4 --target veltrix veltrix_window_tool
 
 # shellcheck source=tools/xvfb.sh
 source "$root/tools/xvfb.sh"
-work="$(mktemp -d)"
-program_pid=""
-cleanup() {
-  stop_program "$program_pid"
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work veltrix_screenshot
 
 # -noreset keeps the server's state between the tool's connections.
-start_xvfb "$work" -noreset || exit 1
+start_xvfb "$WORK" -noreset || exit 1
 "$build/veltrix" &
-program_pid=$!
+PROGRAM_PID=$!
 "$tool" wait-drawn
 if ((${#keys[@]} > 0)); then
   "$tool" press "${keys[@]}"
@@ -49,6 +42,6 @@ fi
 mkdir -p "$(dirname "$output")"
 import -window root -crop 800x600+0+0 +repage -strip "$output"
 
-close_program "$program_pid" "$tool" "screenshot: the program" || exit 1
-program_pid=""
+close_program "$PROGRAM_PID" "$tool" "screenshot: the program" || exit 1
+PROGRAM_PID=""
 echo "screenshot: wrote $output"

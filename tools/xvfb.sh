@@ -1,10 +1,15 @@
 # shellcheck shell=bash
 # A private X server for the scripts that need one: source this file, then
+#   make_work NAME
+# makes WORK, the script's private directory NAME.XXXXXX in TMPDIR (or
+# /tmp), and sets the script's EXIT trap: it ends the program
+# PROGRAM_PID (once the script has set it; stop_program below), the X server
+# (stop_xvfb) and removes WORK.
 #   start_xvfb WORKDIR [XVFB_ARGUMENTS...]
 # starts Xvfb with one 1024x768x24 screen on the first free display, reachable
 # only through its local socket, waits until it accepts clients and exports
-# DISPLAY. XVFB_PID is its process; stop_xvfb ends it and waits for it (call
-# it from the script's own EXIT trap). On failure it says why on stderr, with
+# DISPLAY. XVFB_PID is its process; stop_xvfb ends it and waits for it
+# (make_work's EXIT trap calls it). On failure it says why on stderr, with
 # the server's log, and returns 1.
 #   close_program PID WINDOW_TOOL WHAT [HOW [ARGUMENTS...]]
 # asks the program's window to close as a window manager does (or with the
@@ -14,6 +19,19 @@
 # empty PID).
 
 XVFB_PID=""
+WORK=""
+PROGRAM_PID=""
+
+make_work() {
+  WORK="$(mktemp -d -t "$1.XXXXXX")"
+  trap end_work EXIT
+}
+
+end_work() {
+  stop_program "$PROGRAM_PID"
+  stop_xvfb
+  rm -rf "$WORK"
+}
 
 start_xvfb() {
   local work="$1"

@@ -60,17 +60,10 @@ command -v Xvfb >/dev/null || { echo "measure.sh: Xvfb is not installed" >&2; ex
 
 # shellcheck source=tools/xvfb.sh
 source "$root/tools/xvfb.sh"
-work="$(mktemp -d /tmp/veltrix_window_figures.XXXXXX)"
-program_pid=""
-cleanup() {
-  stop_program "$program_pid"
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work veltrix_window_figures
 trap 'exit 130' INT TERM
 
-start_xvfb "$work" || exit 1
+start_xvfb "$WORK" || exit 1
 display="$DISPLAY"
 xvfb_pid="$XVFB_PID"
 
@@ -84,8 +77,8 @@ xvfb_ticks() {
 # program (so its pid is the program's).
 launch() {  # name program
   local name="$1" program="$2"
-  python3 - "$work/$name.start" "$work/$name.probe" "$probe" "$display" "$program" \
-    >"$work/$name.log" 2>&1 <<'PY' &
+  python3 - "$WORK/$name.start" "$WORK/$name.probe" "$probe" "$display" "$program" \
+    >"$WORK/$name.log" 2>&1 <<'PY' &
 import os, sys, time
 start_file, probe_out, probe, display, program = sys.argv[1:6]
 env = dict(os.environ)
@@ -94,7 +87,7 @@ with open(start_file, "a") as f:
     f.write("%d\n" % time.monotonic_ns())
 os.execve(program, [program], env)
 PY
-  program_pid=$!
+  PROGRAM_PID=$!
 }
 
 # Runs one program for the set time, asks its window to close and waits
@@ -102,23 +95,23 @@ PY
 run_once() {  # name program title
   local name="$1" program="$2" title="$3"
   local lines_before=0
-  [[ -f "$work/$name.probe" ]] && lines_before=$(wc -l <"$work/$name.probe")
-  xvfb_ticks >>"$work/$name.xbefore"
+  [[ -f "$WORK/$name.probe" ]] && lines_before=$(wc -l <"$WORK/$name.probe")
+  xvfb_ticks >>"$WORK/$name.xbefore"
   launch "$name" "$program"
   sleep "$seconds"
-  if ! close_program "$program_pid" "$closer" "measure.sh: $name" close "$title"; then
+  if ! close_program "$PROGRAM_PID" "$closer" "measure.sh: $name" close "$title"; then
     echo "its output:" >&2
-    cat "$work/$name.log" >&2
+    cat "$WORK/$name.log" >&2
     exit 1
   fi
-  program_pid=""
-  xvfb_ticks >>"$work/$name.xafter"
+  PROGRAM_PID=""
+  xvfb_ticks >>"$WORK/$name.xafter"
   local lines_after=0
-  [[ -f "$work/$name.probe" ]] && lines_after=$(wc -l <"$work/$name.probe")
+  [[ -f "$WORK/$name.probe" ]] && lines_after=$(wc -l <"$WORK/$name.probe")
   if [[ $lines_after -ne $((lines_before + 1)) ]]; then
     echo "measure.sh: the probe wrote $((lines_after - lines_before)) line(s) for $name;" \
          "its output:" >&2
-    cat "$work/$name.log" >&2
+    cat "$WORK/$name.log" >&2
     exit 1
   fi
 }
@@ -140,7 +133,7 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 
-python3 - "$work" "$rounds" "$seconds" "$(getconf CLK_TCK)" <<'PY'
+python3 - "$WORK" "$rounds" "$seconds" "$(getconf CLK_TCK)" <<'PY'
 import statistics, sys
 
 work, rounds, seconds = sys.argv[1], int(sys.argv[2]), sys.argv[3]

@@ -5,8 +5,9 @@ shows it, seen from the start camera.
     packaging/icons/make-icons.py [OUTPUT_DIR]
 
 writes OUTPUT_DIR/hicolor/scalable/apps/ID.svg and, rasterised from it with
-rsvg-convert, OUTPUT_DIR/hicolor/NxN/apps/ID.png for each size below (by
-default OUTPUT_DIR is this script's folder, where the committed icons live).
+rsvg-convert, OUTPUT_DIR/hicolor/NxN/apps/ID.png for each size from 32 up; the
+16 and 24 pixel icons are drawn on their own pixel grid (see below). By
+default OUTPUT_DIR is this script's folder, where the committed icons live.
 
 The picture is worked out from the program's own view, not drawn by hand: the
 camera looks from the eye (10, 10, 20) at the origin with y up, through a
@@ -19,7 +20,23 @@ projection of one cubie face's four corners; the outline is the convex hull of
 the puzzle's eight corners. The picture is scaled to fill the icon's square
 with a small margin; round the outline runs a thin black rim, as the black
 window round the puzzle gives it, and the rest of the square is transparent.
+
+At 16 and 24 pixels that picture would blur: a sticker, a gap and the rim
+fall between pixels, and the rim, under a pixel wide, lets the white top melt
+into a white background. Those sizes are drawn pixel for pixel instead, as
+the same three sides in an oblique view: the red front square-on, its 3 x 3
+stickers each a few pixels wide with one-pixel black gaps, and the white top
+and the green right side slanting back one pixel up and one across for each
+pixel of depth. At 24 pixels the top and the side show their three rows of
+stickers, one pixel deep each; at 16 there is room for one, two pixels deep,
+which keeps the three columns of the top and the three rows of the side.
+Round the puzzle runs a one-pixel black rim, and round that a one-pixel halo
+of white at three-eighths opacity: the rim holds the picture on a light
+background, the halo on a dark one.
 """
+
+import struct
+import zlib
 
 import math
 import os
@@ -27,7 +44,7 @@ import subprocess
 import sys
 
 ICON_ID = "org.veltrix.Veltrix"
-PNG_SIZES = (16, 32, 48, 64, 128, 256)
+PNG_SIZES = (32, 48, 64, 128, 256)
 
 EYE = (10.0, 10.0, 20.0)
 UP = (0.0, 1.0, 0.0)
@@ -159,6 +176,77 @@ def make_svg():
     return "\n".join(lines) + "\n"
 
 
+# The pixel-drawn sizes. Along the front's width and height: the rim, then
+# each sticker's width with a gap between, then the rim. Along the depth of
+# the top and the side, from the front edge (its rim is the front's): "s" a
+# pixel of sticker, "k" one of gap, the last always the rim. The front's
+# top-left rim pixel sits at CORNER.
+PIXEL_ICONS = {
+    16: {"stickers": (2, 2, 2), "depth": "ssk", "corner": (1, 4)},
+    24: {"stickers": (3, 3, 3), "depth": "sksksk", "corner": (2, 8)},
+}
+BLACK = (0, 0, 0, 255)
+HALO = (255, 255, 255, 96)
+
+
+def rgba(colour):
+    return tuple(int(colour[i : i + 2], 16) for i in (1, 3, 5)) + (255,)
+
+
+def across(stickers):
+    """What each pixel along the front's width or height is: True on a
+    sticker, False on the rim or a gap."""
+    pixels = [False]
+    for i, width in enumerate(stickers):
+        if i:
+            pixels.append(False)
+        pixels += [True] * width
+    return pixels + [False]
+
+
+def pixel_icon(size, stickers, depth, corner):
+    """The icon as rows of RGBA tuples, None where it is transparent."""
+    colours = {name: rgba(colour) for name, colour, *_ in SIDES}
+    line = across(stickers)
+    deep = [True] + [pixel == "s" for pixel in depth]
+    image = [[None] * size for _ in range(size)]
+    left, top = corner
+
+    def put(x, y, on_sticker, side):
+        image[y][x] = colours[side] if on_sticker else BLACK
+
+    for row, row_on in enumerate(line):
+        for column, column_on in enumerate(line):
+            put(left + column, top + row, row_on and column_on, "front")
+    for step in range(1, len(deep)):
+        for column, column_on in enumerate(line):
+            put(left + column + step, top - step, column_on and deep[step], "top")
+        for row, row_on in enumerate(line):
+            put(left + len(line) - 1 + step, top + row - step, row_on and deep[step], "right")
+    drawn = [(x, y) for y in range(size) for x in range(size) if image[y][x]]
+    for x, y in drawn:
+        for j in range(max(y - 1, 0), min(y + 2, size)):
+            for i in range(max(x - 1, 0), min(x + 2, size)):
+                if image[j][i] is None:
+                    image[j][i] = HALO
+    return image
+
+
+def write_png(path, image):
+    """An 8-bit RGBA PNG, each row unfiltered, without time or text chunks."""
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    height, width = len(image), len(image[0])
+    rows = b"".join(b"\0" + bytes(c for p in row for c in (p or (0, 0, 0, 0))) for row in image)
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n")
+        png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+        png.write(chunk(b"IDAT", zlib.compress(rows, 9)))
+        png.write(chunk(b"IEND", b""))
+
+
 def main():
     output = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     scalable = os.path.join(output, "hicolor", "scalable", "apps")
@@ -177,6 +265,10 @@ def main():
             )
         except FileNotFoundError:
             sys.exit("make-icons: rsvg-convert is missing (Debian package librsvg2-bin)")
+    for size, drawing in PIXEL_ICONS.items():
+        folder = os.path.join(output, "hicolor", f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, ICON_ID + ".png"), pixel_icon(size, **drawing))
     print(f"make-icons: wrote the icons in {os.path.join(output, 'hicolor')}")
 
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Re-makes the icons with their script in a temporary folder and compares
-# them with the committed ones: the same SVG, and PNGs of the same size that
-# differ in no pixel by more than a rounding of the rasteriser.
+# them with the committed ones: the same SVG, and PNGs alike but for a
+# rasteriser's rounding (compare-icon.py). The sizes drawn pixel for pixel
+# must also keep their outline on white and on black (check-icon-outline.py).
 #   check-icons.sh ICONS_DIR
 set -euo pipefail
 icons="$1"
+here="$(dirname "${BASH_SOURCE[0]}")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -19,13 +21,12 @@ while IFS= read -r made; do
   elif [[ "$made" == *.svg ]]; then
     cmp -s "$made" "$committed" || { echo "differs from the script's: $relative" >&2; stale=1; }
   else
-    # compare prints the count of differing pixels on stderr; a size
-    # mismatch is an error of its own.
-    differing="$(compare -metric AE -fuzz 2% "$made" "$committed" null: 2>&1)" || true
-    [[ "$differing" == 0 ]] || { echo "differs from the script's: $relative ($differing)" >&2; stale=1; }
+    difference="$("$here/compare-icon.py" "$made" "$committed")" ||
+      { echo "differs from the script's: $relative ($difference)" >&2; stale=1; }
   fi
 done < <(find "$work" -type f | sort)
 if ((stale)); then
   echo "run packaging/icons/make-icons.py and commit the icons" >&2
   exit 1
 fi
+"$here/check-icon-outline.py" "$icons"/hicolor/{16x16,24x24}/apps/*.png

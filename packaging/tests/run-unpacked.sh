@@ -16,27 +16,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/package-file.sh"
 source "$source_dir/tools/xvfb.sh"
 package_file "$package_dir"
 
-work="$(mktemp -d)"
-program_pid=""
-cleanup() {
-  stop_program "$program_pid"
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work veltrix_unpacked
 
-dpkg-deb -x "$DEB" "$work/root"
-program="$work/root/$program_path"
+dpkg-deb -x "$DEB" "$WORK/root"
+program="$WORK/root/$program_path"
 if [[ ! -x "$program" ]]; then
   echo "the package has no program at /$program_path" >&2
   exit 1
 fi
 
 # -noreset keeps the server's state between the tool's connections.
-start_xvfb "$work" -noreset
+start_xvfb "$WORK" -noreset
 "$program" &
-program_pid=$!
+PROGRAM_PID=$!
 "$tool" wait-drawn
-close_program "$program_pid" "$tool" "the unpacked program" || exit 1
-program_pid=""
+close_program "$PROGRAM_PID" "$tool" "the unpacked program" || exit 1
+PROGRAM_PID=""
 echo "the unpacked program showed its window and closed with status 0"

@@ -1,16 +1,16 @@
 // The DirectInput side of the recording backend: one DirectInput object and
-// the two devices, with reference counts, acquisition and lost input (by the
-// rules the SDL backend follows too, platform/dinput_rule.h), scripted key
-// states and mouse items, and results injected into any call.
-#include <algorithm>
+// the two devices, with their lifetimes, acquisition and lost input by the
+// rules that the SDL backend follows too (platform/dinput_rule.h), scripted
+// key states and mouse items, and results injected into any call.
+#include <cstddef>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_record.h"
 
 namespace fake {
-
-ULONG releaseObject(Device which);
 
 namespace {
 
@@ -18,11 +18,11 @@ DeviceState& stateOf(Device d) {
   return state().devices[static_cast<std::size_t>(d)];
 }
 
-Call& recordOn(Fn fn, Device d) {
-  return record(fn).with(Arg::object, d);
+ULONG& directInputReferences() {
+  return stateOf(Device::DirectInput).references;
 }
 
-// The injected result for this call, if any; uses one up.
+// The injected result for a call of `fn` on `d`, if any; uses one up.
 bool takeInjected(Fn fn, Device d, HRESULT* result) {
   std::vector<InjectedResult>& all = state().injected;
   for (auto it = all.begin(); it != all.end(); ++it) {
@@ -37,139 +37,191 @@ bool takeInjected(Fn fn, Device d, HRESULT* result) {
   return false;
 }
 
-HRESULT finish(Call& call, HRESULT result) {
-  call.result = result;
-  return result;
+// A DirectInput call being recorded: `with` stores its arguments, and
+// `answer` ends it with its result, recorded too: the one a test injected
+// for the call on `injectedOn`, or else what `act` returns.
+class Recorded {
+ public:
+  Recorded(Call& call, Device injectedOn) : call_(call), injectedOn_(injectedOn) {}
+
+  template <typename T>
+  Recorded& with(Arg name, T value) {
+    call_.with(name, value);
+    return *this;
+  }
+
+  template <typename Act>
+  HRESULT answer(Act act) {
+    HRESULT result;
+    if (!takeInjected(call_.fn, injectedOn_, &result)) {
+      result = act();
+    }
+    call_.result = result;
+    return result;
+  }
+
+ private:
+  Call& call_;
+  Device injectedOn_;
+};
+
+// A call of `fn` on the object `d`, recorded as its `object`.
+Recorded recordOn(Fn fn, Device d) {
+  return Recorded(record(fn).with(Arg::object, d), d);
+}
+
+// AddRef and Release answer a count, which no test injects.
+ULONG recordCount(Fn fn, Device d, ULONG count) {
+  record(fn).with(Arg::object, d).result = count;
+  return count;
+}
+
+// A device or DirectInput object made anew: its first state, with the count
+// it is made with and the mark of a stale pointer used before.
+void startAfresh(DeviceState& s) {
+  DeviceState fresh;
+  fresh.references = s.references;
+  fresh.staleReference = s.staleReference;
+  s = fresh;
+}
+
+// Notes a stale pointer in use: the program's tests look for it.
+void noteIfGone(Device d) {
+  DeviceState& s = stateOf(d);
+  if (!s.exists()) {
+    s.staleReference = true;
+  }
+}
+
+ULONG addRefObject(Device d) {
+  noteIfGone(d);
+  return recordCount(Fn::AddRef, d, dinputrule::addRef(stateOf(d).references));
+}
+
+ULONG releaseDirectInput() {
+  noteIfGone(Device::DirectInput);
+  return recordCount(Fn::Release, Device::DirectInput,
+                     dinputrule::releaseDirectInput(directInputReferences()));
+}
+
+ULONG releaseDevice(Device d) {
+  noteIfGone(d);
+  DeviceState& s = stateOf(d);
+  const ULONG left = dinputrule::releaseDevice(s.references, directInputReferences());
+  if (!s.exists()) {
+    s.acquisition = dinputrule::Acquisition::Unacquired;
+  }
+  return recordCount(Fn::Release, d, left);
 }
 
 class FakeDevice final : public IDirectInputDevice8A {
  public:
   explicit FakeDevice(Device which) : which_(which) {}
 
-  ULONG AddRef() override {
-    Call& call = recordOn(Fn::AddRef, which_);
-    call.result = ++stateOf(which_).references;
-    return static_cast<ULONG>(call.result);
-  }
+  ULONG AddRef() override { return addRefObject(which_); }
 
-  ULONG Release() override { return releaseObject(which_); }
+  ULONG Release() override { return releaseDevice(which_); }
 
   HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
-    Call& call = recordOn(Fn::SetDataFormat, which_).with(Arg::format, format);
-    HRESULT injected;
-    if (takeInjected(Fn::SetDataFormat, which_, &injected)) {
-      return finish(call, injected);
-    }
-    const HRESULT result = setupResult(true);
-    if (result == DI_OK) {
-      stateOf(which_).format = format;
-    }
-    return finish(call, result);
+    Recorded call = recordOn(Fn::SetDataFormat, which_).with(Arg::format, format);
+    return call.answer([&] {
+      const HRESULT result = setupResult(true);
+      if (result == DI_OK) {
+        stateOf(which_).format = format;
+      }
+      return result;
+    });
   }
 
   HRESULT SetEventNotification(HANDLE event) override {
-    Call& call = recordOn(Fn::SetEventNotification, which_).with(Arg::event, event);
-    HRESULT injected;
-    if (takeInjected(Fn::SetEventNotification, which_, &injected)) {
-      return finish(call, injected);
-    }
-    const HRESULT result = setupResult(true);
-    if (result == DI_OK) {
-      stateOf(which_).notifyEvent = event;
-    }
-    return finish(call, result);
+    Recorded call = recordOn(Fn::SetEventNotification, which_).with(Arg::event, event);
+    return call.answer([&] {
+      const HRESULT result = setupResult(true);
+      if (result == DI_OK) {
+        stateOf(which_).notifyEvent = event;
+      }
+      return result;
+    });
   }
 
   HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override {
     // 1 for DIPROP_BUFFERSIZE, 0 for any other.
-    Call& call = recordOn(Fn::SetProperty, which_)
-                     .with(Arg::property, &property == &DIPROP_BUFFERSIZE ? 1 : 0);
-    HRESULT injected;
-    if (takeInjected(Fn::SetProperty, which_, &injected)) {
-      return finish(call, injected);
-    }
-    const HRESULT result = setupResult(dinputrule::isBufferSizeRequest(property, header));
-    if (result == DI_OK) {
-      std::memcpy(&stateOf(which_).bufferSize, header, sizeof(DIPROPDWORD));
-    }
-    return finish(call, result);
+    Recorded call = recordOn(Fn::SetProperty, which_)
+                        .with(Arg::property, &property == &DIPROP_BUFFERSIZE ? 1 : 0);
+    return call.answer([&] {
+      const HRESULT result = setupResult(dinputrule::isBufferSizeRequest(property, header));
+      if (result == DI_OK) {
+        std::memcpy(&stateOf(which_).bufferSize, header, sizeof(DIPROPDWORD));
+      }
+      return result;
+    });
   }
 
   HRESULT Acquire() override {
-    Call& call = recordOn(Fn::Acquire, which_);
-    HRESULT injected;
-    if (takeInjected(Fn::Acquire, which_, &injected)) {
-      return finish(call, injected);
-    }
-    DeviceState& s = stateOf(which_);
-    return finish(call, dinputrule::acquire(s.exists, s.format != nullptr, s.acquisition));
+    return recordOn(Fn::Acquire, which_).answer([&] {
+      DeviceState& s = stateOf(which_);
+      return dinputrule::acquire(s.exists(), s.format != nullptr, s.acquisition);
+    });
   }
 
   HRESULT Unacquire() override {
-    Call& call = recordOn(Fn::Unacquire, which_);
-    HRESULT injected;
-    if (takeInjected(Fn::Unacquire, which_, &injected)) {
-      return finish(call, injected);
-    }
-    DeviceState& s = stateOf(which_);
-    return finish(call, dinputrule::unacquire(s.exists, s.acquisition));
+    return recordOn(Fn::Unacquire, which_).answer([&] {
+      DeviceState& s = stateOf(which_);
+      return dinputrule::unacquire(s.exists(), s.acquisition);
+    });
   }
 
   HRESULT GetDeviceState(DWORD size, LPVOID data) override {
-    Call& call = recordOn(Fn::GetDeviceState, which_).with(Arg::size, size);
-    HRESULT injected;
-    if (takeInjected(Fn::GetDeviceState, which_, &injected)) {
-      return finish(call, injected);
-    }
-    if (HRESULT unreadable = readability(); unreadable != DI_OK) {
-      return finish(call, unreadable);
-    }
-    if (which_ != Device::Keyboard || size != sizeof state().keys) {
-      return finish(call, DIERR_INVALIDPARAM);
-    }
-    std::memcpy(data, state().keys, sizeof state().keys);
-    return finish(call, DI_OK);
+    Recorded call = recordOn(Fn::GetDeviceState, which_).with(Arg::size, size);
+    return call.answer([&] {
+      if (HRESULT unreadable = readability(); unreadable != DI_OK) {
+        return unreadable;
+      }
+      if (which_ != Device::Keyboard || size != sizeof state().keys) {
+        return DIERR_INVALIDPARAM;
+      }
+      std::memcpy(data, state().keys, sizeof state().keys);
+      return DI_OK;
+    });
   }
 
   // A failed read leaves the count as it was: the caller has to cope.
   HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* items, DWORD* inOut,
                         DWORD flags) override {
-    Call& call = recordOn(Fn::GetDeviceData, which_)
-                     .with(Arg::itemSize, itemSize)
-                     .with(Arg::itemCount, *inOut)
-                     .with(Arg::flags, flags);
+    Recorded call = recordOn(Fn::GetDeviceData, which_)
+                        .with(Arg::itemSize, itemSize)
+                        .with(Arg::itemCount, *inOut)
+                        .with(Arg::flags, flags);
     if (flags != 0) {
       unmodelled(Fn::GetDeviceData, "flags other than 0 (items are always taken out)");
     }
-    HRESULT injected;
-    if (takeInjected(Fn::GetDeviceData, which_, &injected)) {
-      return finish(call, injected);
-    }
-    if (HRESULT unreadable = readability(); unreadable != DI_OK) {
-      return finish(call, unreadable);
-    }
-    if (which_ != Device::Mouse || itemSize != sizeof(DIDEVICEOBJECTDATA)) {
-      return finish(call, DIERR_INVALIDPARAM);
-    }
-    std::deque<DIDEVICEOBJECTDATA>& queued = state().mouseItems;
-    DWORD handed = 0;
-    while (handed < *inOut && !queued.empty()) {
-      items[handed++] = queued.front();
-      queued.pop_front();
-    }
-    *inOut = handed;
-    return finish(call, DI_OK);
+    return call.answer([&] {
+      if (HRESULT unreadable = readability(); unreadable != DI_OK) {
+        return unreadable;
+      }
+      if (which_ != Device::Mouse || itemSize != sizeof(DIDEVICEOBJECTDATA)) {
+        return DIERR_INVALIDPARAM;
+      }
+      std::deque<DIDEVICEOBJECTDATA>& queued = state().mouseItems;
+      DWORD handed = 0;
+      while (handed < *inOut && !queued.empty()) {
+        items[handed++] = queued.front();
+        queued.pop_front();
+      }
+      *inOut = handed;
+      return DI_OK;
+    });
   }
 
  private:
   HRESULT readability() const {
     const DeviceState& s = stateOf(which_);
-    return dinputrule::readResult(s.exists, s.acquisition);
+    return dinputrule::readResult(s.exists(), s.acquisition);
   }
 
   HRESULT setupResult(bool requestTaken) const {
     const DeviceState& s = stateOf(which_);
-    return dinputrule::setupResult(s.exists, requestTaken, s.acquisition);
+    return dinputrule::setupResult(s.exists(), requestTaken, s.acquisition);
   }
 
   Device which_;
@@ -177,13 +229,9 @@ class FakeDevice final : public IDirectInputDevice8A {
 
 class FakeDirectInput final : public IDirectInput8A {
  public:
-  ULONG AddRef() override {
-    Call& call = recordOn(Fn::AddRef, Device::DirectInput);
-    call.result = ++stateOf(Device::DirectInput).references;
-    return static_cast<ULONG>(call.result);
-  }
+  ULONG AddRef() override { return addRefObject(Device::DirectInput); }
 
-  ULONG Release() override { return releaseObject(Device::DirectInput); }
+  ULONG Release() override { return releaseDirectInput(); }
 
   HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A** out, LPUNKNOWN outer) override;
 };
@@ -192,62 +240,54 @@ FakeDevice keyboard(Device::Keyboard);
 FakeDevice mouse(Device::Mouse);
 FakeDirectInput directInputObject;
 
+// A device asked for again while it exists is the same device, shared; a
+// device made anew starts from its first state.
 HRESULT FakeDirectInput::CreateDevice(REFGUID guid, IDirectInputDevice8A** out, LPUNKNOWN outer) {
   const bool isKeyboard = guid == GUID_SysKeyboard;
+  const bool offered = isKeyboard || guid == GUID_SysMouse;
+  // A call for another device is recorded, and injected into, as the mouse's.
   const Device which = isKeyboard ? Device::Keyboard : Device::Mouse;
-  Call& call = recordOn(Fn::CreateDevice, Device::DirectInput)
-                   .with(Arg::device, which)
-                   .with(Arg::outer, outer);
+  Recorded call = Recorded(record(Fn::CreateDevice).with(Arg::object, Device::DirectInput), which)
+                      .with(Arg::device, which)
+                      .with(Arg::outer, outer);
   if (outer != nullptr) {
     unmodelled(Fn::CreateDevice, "an outer object (aggregation)");
   }
   *out = nullptr;
-  HRESULT injected;
-  if (takeInjected(Fn::CreateDevice, which, &injected)) {
-    return finish(call, injected);
-  }
-  if (!isKeyboard && !(guid == GUID_SysMouse)) {
-    return finish(call, DIERR_DEVICENOTREG);
-  }
-  DeviceState& s = stateOf(which);
-  if (s.exists) {
-    ++s.references;  // there is one of each device: asked again, it is shared
-  } else {
-    s = DeviceState{};
-    s.exists = true;
-    s.references = 1;
-    ++stateOf(Device::DirectInput).references;  // a device holds its creator
-  }
-  *out = isKeyboard ? static_cast<IDirectInputDevice8A*>(&keyboard) : &mouse;
-  return finish(call, DI_OK);
+  return call.answer([&] {
+    DeviceState& s = stateOf(which);
+    const bool made = offered && !s.exists();
+    const HRESULT result =
+        dinputrule::createDevice(directInputReferences(), true, offered ? &s.references : nullptr);
+    if (result != DI_OK) {
+      return result;
+    }
+    if (made) {
+      startAfresh(s);
+    }
+    *out = isKeyboard ? static_cast<IDirectInputDevice8A*>(&keyboard) : &mouse;
+    return result;
+  });
 }
 
 }  // namespace
 
-ULONG releaseObject(Device which) {
-  Call& call = recordOn(Fn::Release, which);
-  DeviceState& s = stateOf(which);
-  if (!s.exists || s.references <= 0) {
-    s.overReleased = true;
-    call.result = 0;
-    return 0;
-  }
-  if (--s.references == 0) {
-    s.exists = false;
-    s.acquisition = dinputrule::Acquisition::Unacquired;
-    if (which != Device::DirectInput) {
-      --stateOf(Device::DirectInput).references;
-      if (stateOf(Device::DirectInput).references == 0) {
-        stateOf(Device::DirectInput).exists = false;
-      }
-    }
-  }
-  call.result = s.references;
-  return static_cast<ULONG>(s.references);
-}
-
 void injectResult(Fn fn, Device d, HRESULT result, int times) {
-  state().injected.push_back({fn, d, result, times});
+  switch (fn) {
+    case Fn::DirectInput8Create:
+    case Fn::CreateDevice:
+    case Fn::SetDataFormat:
+    case Fn::SetEventNotification:
+    case Fn::SetProperty:
+    case Fn::Acquire:
+    case Fn::Unacquire:
+    case Fn::GetDeviceState:
+    case Fn::GetDeviceData:
+      state().injected.push_back({fn, d, result, times});
+      return;
+    default:
+      unmodelled(fn, "an injected result (only the DirectInput calls that return one take it)");
+  }
 }
 
 void loseInput(Device d) {
@@ -286,32 +326,34 @@ HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BO
   return fake::eventHandle();
 }
 
+// A second call while the object exists hands the same object out again,
+// with one more reference (platform/dinput_rule.h says why).
 HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId,
                                   LPVOID* out, LPUNKNOWN outer) {
   // The interface as 1 for IID_IDirectInput8A, 0 for any other.
-  fake::Call& call = fake::record(fake::Fn::DirectInput8Create)
-                         .with(fake::Arg::instance, instance)
-                         .with(fake::Arg::version, version)
-                         .with(fake::Arg::interfaceId, interfaceId == IID_IDirectInput8A ? 1 : 0)
-                         .with(fake::Arg::outer, outer);
+  fake::Recorded call =
+      fake::Recorded(fake::record(fake::Fn::DirectInput8Create), fake::Device::DirectInput)
+          .with(fake::Arg::instance, instance)
+          .with(fake::Arg::version, version)
+          .with(fake::Arg::interfaceId, interfaceId == IID_IDirectInput8A ? 1 : 0)
+          .with(fake::Arg::outer, outer);
   if (outer != nullptr) {
     fake::unmodelled(fake::Fn::DirectInput8Create, "an outer object (aggregation)");
   }
   *out = nullptr;
-  HRESULT injected;
-  if (fake::takeInjected(fake::Fn::DirectInput8Create, fake::Device::DirectInput, &injected)) {
-    return fake::finish(call, injected);
-  }
-  if (version != DIRECTINPUT_VERSION) {
-    return fake::finish(call, DIERR_INVALIDPARAM);
-  }
-  if (!(interfaceId == IID_IDirectInput8A)) {
-    return fake::finish(call, DIERR_NOINTERFACE);
-  }
-  fake::DeviceState& s = fake::stateOf(fake::Device::DirectInput);
-  s = fake::DeviceState{};
-  s.exists = true;
-  s.references = 1;
-  *out = static_cast<IDirectInput8A*>(&fake::directInputObject);
-  return fake::finish(call, DI_OK);
+  return call.answer([&] {
+    if (version != DIRECTINPUT_VERSION) {
+      return DIERR_INVALIDPARAM;
+    }
+    if (!(interfaceId == IID_IDirectInput8A)) {
+      return DIERR_NOINTERFACE;
+    }
+    fake::DeviceState& s = fake::stateOf(fake::Device::DirectInput);
+    if (!s.exists()) {
+      fake::startAfresh(s);
+    }
+    dinputrule::createDirectInput(s.references);
+    *out = static_cast<IDirectInput8A*>(&fake::directInputObject);
+    return DI_OK;
+  });
 }

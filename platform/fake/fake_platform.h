@@ -8,8 +8,9 @@
 //   - queue window messages, each available once a number of frames have been
 //     presented (`queueMessage`),
 //   - set the keys that are down, queue mouse items, make any DirectInput
-//     call on any object return a result of the test's (`injectResult`: a
-//     failure, or a success code), and lose a device's input,
+//     call that returns an HRESULT, on any object, return a result of the
+//     test's (`injectResult`: a failure, or a success code), and lose a
+//     device's input,
 //   - read the calls back (`calls`, `callsOf`, `count`, `sequence`, `indexOf`),
 //     each call's arguments by name (`Call::arg`, `Call::real`, `Call::string`).
 // The window procedure of the registered class really receives what
@@ -185,14 +186,17 @@ struct ScriptedMessage {
 };
 
 struct DeviceState {
-  bool exists = false;
-  int references = 0;
-  bool overReleased = false;  // Release called on an object already gone
+  ULONG references = 0;  // 0 while the object does not exist
+  // AddRef or Release called on an object already released: the program
+  // used a stale pointer.
+  bool staleReference = false;
   // Lost after loseInput: reads report DIERR_INPUTLOST until re-acquired.
   dinputrule::Acquisition acquisition = dinputrule::Acquisition::Unacquired;
   const DIDATAFORMAT* format = nullptr;
   HANDLE notifyEvent = nullptr;
   DIPROPDWORD bufferSize{};  // the last DIPROP_BUFFERSIZE record set
+
+  bool exists() const { return dinputrule::exists(references); }
 };
 
 // A result handed out by the next `times` calls of `fn` on `device`
@@ -250,9 +254,11 @@ void scriptCounter(std::initializer_list<LONGLONG> readings);
 void queueMessage(UINT message, unsigned availableAfterFrames = 0, WPARAM wParam = 0,
                   LPARAM lParam = 0);
 
-// The next `times` calls of the DirectInput method `fn` on `device` (every
-// call when times is negative) return `result` in place of what they would
-// do. Asked for another function, the test stops with a message.
+// The next `times` calls of the DirectInput function `fn` on `device`
+// (every call when times is negative) return `result` in place of what they
+// would do; CreateDevice counts as a call on the device asked for. Asked for
+// another function, AddRef and Release included (they return counts), the
+// test stops with a message.
 void injectResult(Fn fn, Device device, HRESULT result, int times = -1);
 // The device loses its input as when the window system takes it away: an
 // acquired device is no longer acquired, and its reads report

@@ -3,7 +3,8 @@
 // whose events nothing waits on.
 //
 // [X] DirectInput8Create: version 0x0800 and IID_IDirectInput8A; one object,
-//     reference counted (a second call hands it out again)
+//     reference counted (a second call hands it out again, with one more
+//     reference: the lifetimes are platform/dinput_rule.h's)
 // [X] CreateDevice: GUID_SysKeyboard and GUID_SysMouse, one device of each
 //     (a second call hands it out again); a device holds a reference on the
 //     DirectInput object until its last Release
@@ -34,21 +35,20 @@
 // SDL's events: the program's loop empties the queue before every frame.
 //
 // Focus and lost input. X11 sends keys to the window that has the keyboard
-// focus, so while none of the backend's windows has it the keyboard cannot
-// be followed, and the release of a key held when the focus left is never
-// seen. So when the focused window loses the focus (to another window, or by
-// being hidden or destroyed), both devices lose their acquisition: their
-// next reads report DIERR_INPUTLOST, which tells the program that its input
-// has a gap, and the mouse drops its buffered items. Acquire then succeeds
-// at once with DI_OK, as for a background device on Windows. From then on
-// the keyboard reads every key up until a window of the backend has the
-// focus again, whatever SDL's own key state says: SDL releases its keys when
-// the focus leaves, but with the focus on the root window (an X server
-// without a window manager) keys still reach the window under the pointer
-// and their releases may not. When the focus returns, SDL asks the server
-// which keys are down, so a key held across the return reads down. The
-// mouse, once re-acquired, buffers what SDL reports: X11 sends the pointer's
-// events to the window under it, focused or not.
+// focus, so while the program's window does not have it the keyboard cannot be
+// followed, and the release of a key held when the focus left is never seen. So
+// when the window loses the focus (to another window, or by being hidden or
+// destroyed), both devices lose their acquisition: their next reads report
+// DIERR_INPUTLOST, which tells the program that its input has a gap, and the
+// mouse drops its buffered items. Acquire then succeeds at once with DI_OK, as
+// for a background device on Windows. From then on the keyboard reads every key
+// up until the window has the focus again, whatever SDL's own key state says:
+// SDL releases its keys when the focus leaves, but with the focus on the root
+// window (an X server without a window manager) keys still reach the window
+// under the pointer and their releases may not. When the focus returns, SDL
+// asks the server which keys are down, so a key held across the return reads
+// down. The mouse, once re-acquired, buffers what SDL reports: X11 sends the
+// pointer's events to the window under it, focused or not.
 #include <cstring>
 
 #include "platform/sdl/backend.h"
@@ -69,16 +69,10 @@ bool hasKeyboardFocus() {
   return state.input.focusWindowId != 0 && windowOfSdlId(state.input.focusWindowId) != nullptr;
 }
 
-ULONG releaseDirectInput() {
-  if (state.input.references == 0) {
-    return 0;
-  }
-  return --state.input.references;
-}
-
 void bufferMouseEvent(const SDL_Event& event) {
   InputDevice& mouse = state.input.mouse;
-  if (mouse.references == 0 || mouse.acquisition != dinputrule::Acquisition::Acquired ||
+  if (!dinputrule::exists(mouse.references) ||
+      mouse.acquisition != dinputrule::Acquisition::Acquired ||
       state.input.mouseItems.size() == 0) {
     return;
   }
@@ -99,24 +93,21 @@ class InputDeviceObject final : public IDirectInputDevice8A {
   InputDeviceObject(InputDevice& device, const DIDATAFORMAT& format, bool isMouse)
       : device_(device), format_(format), isMouse_(isMouse) {}
 
-  ULONG AddRef() override {
-    // A released device is not brought back by a stale pointer.
-    return device_.references == 0 ? 0 : ++device_.references;
-  }
+  ULONG AddRef() override { return dinputrule::addRef(device_.references); }
 
+  // A device that ends leaves its first state behind, for the next one.
   ULONG Release() override {
-    if (device_.references == 0) {
-      return 0;
-    }
-    if (--device_.references == 0) {
+    const ULONG left = dinputrule::releaseDevice(device_.references, state.input.references);
+    if (left == 0) {
       device_ = InputDevice{};
       if (isMouse_) {
         state.input.mouseItems.resize(0);
       }
-      releaseDirectInput();
     }
-    return device_.references;
+    return left;
   }
+
+  ULONG& references() { return device_.references; }
 
   HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
     // Only the device's standard format: the stand-in serves its layout.
@@ -189,7 +180,7 @@ class InputDeviceObject final : public IDirectInputDevice8A {
   }
 
  private:
-  bool exists() const { return device_.references != 0; }
+  bool exists() const { return dinputrule::exists(device_.references); }
 
   HRESULT readability() const { return dinputrule::readResult(exists(), device_.acquisition); }
 
@@ -205,38 +196,33 @@ class InputDeviceObject final : public IDirectInputDevice8A {
 InputDeviceObject keyboardObject(state.input.keyboard, c_dfDIKeyboard, false);
 InputDeviceObject mouseObject(state.input.mouse, c_dfDIMouse, true);
 
+// The device that `guid` names; null for one the stand-in does not offer.
+InputDeviceObject* deviceNamed(REFGUID guid) {
+  if (guid == GUID_SysKeyboard) {
+    return &keyboardObject;
+  }
+  return guid == GUID_SysMouse ? &mouseObject : nullptr;
+}
+
 class DirectInputObject final : public IDirectInput8A {
  public:
-  ULONG AddRef() override { return state.input.references == 0 ? 0 : ++state.input.references; }
+  ULONG AddRef() override { return dinputrule::addRef(state.input.references); }
 
-  ULONG Release() override { return releaseDirectInput(); }
+  ULONG Release() override { return dinputrule::releaseDirectInput(state.input.references); }
 
   HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A** out, LPUNKNOWN outer) override {
     if (out == nullptr) {
       return DIERR_INVALIDPARAM;
     }
     *out = nullptr;
-    if (state.input.references == 0) {
-      return DIERR_NOTINITIALIZED;
+    InputDeviceObject* device = deviceNamed(guid);
+    const HRESULT result =
+        dinputrule::createDevice(state.input.references, outer == nullptr,
+                                 device != nullptr ? &device->references() : nullptr);
+    if (result == DI_OK) {
+      *out = device;
     }
-    if (outer != nullptr) {
-      return DIERR_INVALIDPARAM;
-    }
-    const bool isKeyboard = guid == GUID_SysKeyboard;
-    if (!isKeyboard && !(guid == GUID_SysMouse)) {
-      return DIERR_DEVICENOTREG;
-    }
-    InputDevice& device = isKeyboard ? state.input.keyboard : state.input.mouse;
-    InputDeviceObject& object = isKeyboard ? keyboardObject : mouseObject;
-    if (device.references > 0) {
-      object.AddRef();
-    } else {
-      device = InputDevice{};
-      device.references = 1;
-      ++state.input.references;  // a device holds its creator
-    }
-    *out = &object;
-    return DI_OK;
+    return result;
   }
 };
 
@@ -299,8 +285,7 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE instance, DWORD version, REFIID inte
   if (!(interfaceId == IID_IDirectInput8A)) {
     return DIERR_NOINTERFACE;
   }
-  // The first call makes the object with one reference; later ones add one.
-  ++state.input.references;
+  dinputrule::createDirectInput(state.input.references);
   *out = static_cast<IDirectInput8A*>(&sdlbackend::directInputObject);
   return DI_OK;
 }

@@ -1,37 +1,55 @@
-// MessageBoxA: the text on stderr, and in a modal SDL message box.
+// MessageBoxA: the text on stderr, and in a modal box: zenity's, which the
+// backend starts itself, or SDL's where zenity cannot show it.
 //
 // [X] Windows-1252 text and caption, shown as UTF-8
 // [X] the error icon (MB_ICONERROR)
 // [X] the one OK button: IDOK once the box is dismissed
 // [X] no display: the stderr line is the message, and IDOK
-// [X] the process that SDL shows the box from (a fork of the program on X11,
-//     zenity on Wayland) ends with the program, whatever ends it
+// [X] the box's process (zenity, or the fork of the program that SDL's X11
+//     box is drawn from) ends with the program, whatever ends it
 // [X] the whole text in every locale: where the user's locale is not UTF-8
 //     (LANG=C, a locale the system lacks), the box is shown in C.UTF-8
-// [ ] other icons: the box has none
+// [X] without zenity, or where it cannot make the box: SDL's own box
+// [ ] other icons: a box without the error icon is zenity's information box,
+//     and SDL's has no icon
+// [ ] the owner: zenity's box stands alone; only SDL's is the owner's
 // [ ] other buttons (OK/Cancel, Yes/No ...), default-button and modality flags
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/backend.h"
 #include "platform/sdl/text.h"
+
+extern char** environ;
 
 namespace {
 
 // The icon bits of a MessageBoxA type (MB_ICONMASK on Win32).
 constexpr UINT iconMask = 0x000000F0;
 
-std::uint32_t iconFlagsOf(UINT type) {
-  return (type & iconMask) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : 0;
+// The exit statuses of the box's process that say no box was shown: the
+// child's own when zenity could not be executed, and zenity's when it could
+// not make the box (an option that it does not know, for one).
+constexpr int notExecuted = 127;
+constexpr int zenityFailed = 255;
+
+bool isErrorBox(UINT type) {
+  return (type & iconMask) == MB_ICONERROR;
 }
 
 std::string utf8FromCp1252(const char* text) {
@@ -40,9 +58,11 @@ std::string utf8FromCp1252(const char* text) {
   return utf8;
 }
 
-// Runs in every child forked by the program, right after the fork. A box's
-// child gets SIGKILL when the program ends: killed while its box is up, the
-// program would otherwise leave the box on the screen with nobody to answer.
+// Runs in every child forked by the program, right after the fork. While a
+// box is up, the child gets SIGKILL when the program ends: killed while its
+// box is up, the program would otherwise leave the box on the screen with
+// nobody to answer. The signal follows the thread that forked, which is the
+// one that waits for the box.
 void tieBoxProcessToProgram() {
   const pid_t program = sdlbackend::state.messageBoxProgram;
   if (program == 0) {
@@ -53,19 +73,6 @@ void tieBoxProcessToProgram() {
   if (getppid() != program) {
     _exit(1);
   }
-}
-
-void showBoxWithUtf8Text(std::uint32_t flags, const char* caption, const char* text,
-                         SDL_Window* parent) {
-  static bool tied = false;
-  if (!tied) {
-    tied = pthread_atfork(nullptr, nullptr, tieBoxProcessToProgram) == 0;
-  }
-  sdlbackend::state.messageBoxProgram = getpid();
-  if (SDL_ShowSimpleMessageBox(flags, caption, text, parent) != 0) {
-    sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
-  }
-  sdlbackend::state.messageBoxProgram = 0;
 }
 
 // Whether the locale that the environment gives (LC_ALL, LC_CTYPE, LANG
@@ -80,29 +87,163 @@ bool environmentIsUtf8() {
   return utf8;
 }
 
-// SDL's X11 box takes its locale from the environment for the time it is up
-// (setlocale(LC_ALL, "")), and converts the UTF-8 text to that locale's
-// charset, stopping at the first character the charset lacks (the é of
-// "créer" in ASCII); where the environment names a locale the system lacks,
-// the box stays in the C locale, as ASCII. Zenity, which shows the box on
-// Wayland, reads its arguments in the locale's charset too. Where the
-// environment's locale is not a UTF-8 one, the box is shown in C.UTF-8, which
-// every system has and whose other categories the box does not use; the
-// process's environment is put back after.
-void showBox(std::uint32_t flags, const char* caption, const char* text, SDL_Window* parent) {
-  if (environmentIsUtf8()) {
-    showBoxWithUtf8Text(flags, caption, text, parent);
-    return;
+// The executable `name` in a folder of PATH (execvp's default where PATH is
+// unset), or "" where there is none.
+std::string findInPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) {
+      end = folders.size();
+    }
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string file = folder + "/" + name;
+    struct stat about {};
+    if (stat(file.c_str(), &about) == 0 && S_ISREG(about.st_mode) &&
+        access(file.c_str(), X_OK) == 0) {
+      return file;
+    }
+    start = end + 1;
   }
+  return "";
+}
+
+// The program's environment for the box: the locale C.UTF-8 where the
+// user's is not a UTF-8 one (zenity reads its arguments in the locale's
+// charset, and in ASCII gives up on the é of "créer"; C.UTF-8 is on every
+// system, and the box uses none of its other categories), and the window
+// system that SDL runs on, so that the box comes where the program's window
+// is when both an X server and a compositor are there.
+std::vector<std::string> boxEnvironment(bool utf8Locale) {
+  const char* videoDriver = sdlbackend::state.videoReady ? SDL_GetCurrentVideoDriver() : nullptr;
+  const bool knownDriver = videoDriver != nullptr && (std::strcmp(videoDriver, "x11") == 0 ||
+                                                      std::strcmp(videoDriver, "wayland") == 0);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const bool replaced = (!utf8Locale && std::strncmp(*entry, "LC_ALL=", 7) == 0) ||
+                          (knownDriver && std::strncmp(*entry, "GDK_BACKEND=", 12) == 0);
+    if (!replaced) {
+      environment.emplace_back(*entry);
+    }
+  }
+  if (!utf8Locale) {
+    environment.emplace_back("LC_ALL=C.UTF-8");
+  }
+  if (knownDriver) {
+    environment.emplace_back(std::string("GDK_BACKEND=") + videoDriver);
+  }
+  return environment;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Shows the box with zenity, started from the program by fork and exec (so
+// the fork handler ties it to the program) with its own environment and its
+// arguments as given, and waits until it ends. False where no box could be
+// shown: zenity missing, or unable to make it.
+bool showZenityBox(bool error, const char* caption, const char* text, bool utf8Locale) {
+  const std::string zenity = findInPath("zenity");
+  if (zenity.empty()) {
+    return false;
+  }
+  std::vector<std::string> arguments = {zenity, error ? "--error" : "--info", "--no-markup",
+                                        std::string("--title=") + caption,
+                                        std::string("--text=") + text};
+  std::vector<std::string> environment = boxEnvironment(utf8Locale);
+  const std::vector<char*> argv = pointersTo(arguments);
+  const std::vector<char*> envp = pointersTo(environment);
+  // zenity's answer on stdout is of no use: the box has one button.
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+  const pid_t child = fork();
+  if (child < 0) {
+    if (nowhere >= 0) {
+      close(nowhere);
+    }
+    return false;
+  }
+  if (child == 0) {
+    // Only async-signal-safe calls between fork and exec: the program may
+    // have other threads. The program ignores SIGPIPE, which exec would
+    // hand down.
+    std::signal(SIGPIPE, SIG_DFL);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDOUT_FILENO);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(notExecuted);
+  }
+  if (nowhere >= 0) {
+    close(nowhere);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return true;
+    }
+  }
+  return !(WIFEXITED(status) &&
+           (WEXITSTATUS(status) == notExecuted || WEXITSTATUS(status) == zenityFailed));
+}
+
+// SDL's own box. SDL 2's X11 box takes its locale from the environment for
+// the time it is up (setlocale(LC_ALL, "")), and converts the UTF-8 text to
+// that locale's charset, stopping at the first character the charset lacks;
+// where the environment names a locale the system lacks, it stays in the C
+// locale, as ASCII. Where the environment's locale is not a UTF-8 one, the
+// box is shown with LC_ALL=C.UTF-8, and the environment is put back after.
+void showSdlBox(bool error, const char* caption, const char* text, SDL_Window* parent,
+                bool utf8Locale) {
   const char* before = std::getenv("LC_ALL");
   const std::string all = before != nullptr ? before : "";
-  setenv("LC_ALL", "C.UTF-8", 1);
-  showBoxWithUtf8Text(flags, caption, text, parent);
+  if (!utf8Locale) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+  }
+  if (SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : 0, caption, text, parent) != 0) {
+    sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
+  }
+  if (utf8Locale) {
+    return;
+  }
   if (before != nullptr) {
     setenv("LC_ALL", all.c_str(), 1);
   } else {
     unsetenv("LC_ALL");
   }
+}
+
+// What each SDL does with a box (seen with strace -f): SDL 2 (2.26, 2.32)
+// draws its X11 box from a fork of the program, and on Wayland runs zenity
+// from a fork, both with the environment of the moment; SDL 3 (and
+// sdl2-compat over it) runs zenity on X11 and Wayland through posix_spawn, a
+// clone where no fork handler runs, with SDL's own copy of the environment:
+// its box outlived the program, and in LANG=C zenity refused the é that the
+// LC_ALL set here would have let through. So the backend runs zenity itself
+// on every SDL, by fork, which the fork handler ties to the program, and exec
+// with an environment of its own. SDL's box is the fallback: the fork of SDL
+// 2's X11 box is tied by the same handler, SDL 3 draws its X11 box in the
+// program's own process, and on Wayland SDL has no box without zenity.
+void showBox(bool error, const char* caption, const char* text, SDL_Window* parent) {
+  static bool tied = false;
+  if (!tied) {
+    tied = pthread_atfork(nullptr, nullptr, tieBoxProcessToProgram) == 0;
+  }
+  const bool utf8Locale = environmentIsUtf8();
+  sdlbackend::state.messageBoxProgram = getpid();
+  // zenity needs a window system to show on, which the backend's video
+  // brings up; without one, SDL's box fails as the program expects.
+  if (!sdlbackend::state.videoReady || !showZenityBox(error, caption, text, utf8Locale)) {
+    showSdlBox(error, caption, text, parent, utf8Locale);
+  }
+  sdlbackend::state.messageBoxProgram = 0;
 }
 
 }  // namespace
@@ -118,6 +259,6 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // A hidden owner cannot carry the box; it stands alone then.
   PlatformWindow* window = sdlbackend::liveWindow(owner);
   SDL_Window* parent = window != nullptr && window->shown ? window->sdlWindow : nullptr;
-  showBox(iconFlagsOf(type), utf8Caption.c_str(), utf8Text.c_str(), parent);
+  showBox(isErrorBox(type), utf8Caption.c_str(), utf8Text.c_str(), parent);
   return IDOK;
 }

@@ -1,5 +1,5 @@
 // The message loop: SDL's events pumped into the thread's message queue, and
-// the window procedures that receive the messages.
+// the window procedure that receives the messages.
 //
 // [X] PeekMessageA with PM_REMOVE, of every window (a null window)
 // [X] the window manager's close request posted as WM_CLOSE
@@ -17,8 +17,6 @@
 // [ ] message filters of PeekMessageA: ignored, every message matches
 // [ ] character messages (TranslateMessage), painting, sizing, activation
 // [ ] keyboard and mouse messages: the program reads them through DirectInput
-#include <iterator>
-
 #include "platform/sdl/backend.h"
 
 using sdlbackend::state;
@@ -26,37 +24,6 @@ using sdlbackend::state;
 namespace sdlbackend {
 
 namespace {
-
-// The message each SDL window event posts to its window, by
-// SDL_WindowEventID; 0 posts nothing.
-constexpr UINT windowEventMessages[] = {
-    0,         // 0  SDL_WINDOWEVENT_NONE
-    0,         // 1  SDL_WINDOWEVENT_SHOWN
-    0,         // 2  SDL_WINDOWEVENT_HIDDEN
-    0,         // 3  SDL_WINDOWEVENT_EXPOSED
-    0,         // 4  SDL_WINDOWEVENT_MOVED
-    0,         // 5  SDL_WINDOWEVENT_RESIZED
-    0,         // 6  SDL_WINDOWEVENT_SIZE_CHANGED
-    0,         // 7  SDL_WINDOWEVENT_MINIMIZED
-    0,         // 8  SDL_WINDOWEVENT_MAXIMIZED
-    0,         // 9  SDL_WINDOWEVENT_RESTORED
-    0,         // 10 SDL_WINDOWEVENT_ENTER
-    0,         // 11 SDL_WINDOWEVENT_LEAVE
-    0,         // 12 SDL_WINDOWEVENT_FOCUS_GAINED
-    0,         // 13 SDL_WINDOWEVENT_FOCUS_LOST
-    WM_CLOSE,  // 14 SDL_WINDOWEVENT_CLOSE: the window manager's close (X11 WM_DELETE_WINDOW)
-    0,         // 15 SDL_WINDOWEVENT_TAKE_FOCUS
-    0,         // 16 SDL_WINDOWEVENT_HIT_TEST
-    0,         // 17 SDL_WINDOWEVENT_ICCPROF_CHANGED
-    0,         // 18 SDL_WINDOWEVENT_DISPLAY_CHANGED
-};
-static_assert(windowEventMessages[SDL_WINDOWEVENT_CLOSE] == WM_CLOSE, "rows follow SDL's ids");
-static_assert(std::size(windowEventMessages) == SDL_WINDOWEVENT_DISPLAY_CHANGED + 1,
-              "one row per SDL window event");
-
-UINT messageForWindowEvent(std::uint8_t event) {
-  return event < std::size(windowEventMessages) ? windowEventMessages[event] : 0;
-}
 
 void postToWindow(PlatformWindow& window, UINT message, std::uint32_t time) {
   MSG posted{};
@@ -86,12 +53,14 @@ void routeWindowEvent(const SDL_WindowEvent& event) {
       // The display, and with it the refresh rate, may have changed.
       window->swapPeriodNs = 0;
       break;
-    default:
+    case SDL_WINDOWEVENT_CLOSE:
+      // The window manager's close request (X11's WM_DELETE_WINDOW).
+      postToWindow(*window, WM_CLOSE, event.timestamp);
       break;
-  }
-  const UINT message = messageForWindowEvent(event.event);
-  if (message != 0) {
-    postToWindow(*window, message, event.timestamp);
+    default:
+      // Focus changes go to the DirectInput stand-in; no other event posts
+      // a message.
+      break;
   }
 }
 
@@ -125,7 +94,7 @@ void pumpEvents() {
 
 // Whether the program has shown its window and the window system shows it no
 // more: unmapped or minimized.
-bool shownWindowsAllConcealed() {
+bool shownWindowConcealed() {
   const PlatformWindow& window = state.window;
   if (window.sdlWindow == nullptr || !window.shown) {
     return false;
@@ -145,10 +114,10 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT, UINT, UINT remove) {
   if (state.videoReady) {
     sdlbackend::pumpEvents();
     // A program that draws whenever the queue is empty would draw pictures
-    // that nobody sees: while its windows are concealed, the queue is empty
-    // only once one of them is shown again, and the next frame comes at once.
+    // that nobody sees: while its window is concealed, the queue is empty
+    // only once it is shown again, and the next frame comes at once.
     SDL_Event event;
-    while (state.messages.isEmpty() && sdlbackend::shownWindowsAllConcealed() &&
+    while (state.messages.isEmpty() && sdlbackend::shownWindowConcealed() &&
            SDL_WaitEvent(&event) != 0) {
       sdlbackend::routeEvent(event);
       sdlbackend::pumpEvents();

@@ -12,9 +12,10 @@
 # of Windows shows as lines; .txt, so that a double click opens them:
 #   README.txt            how to play, and that Alt+F4 quits
 #   LICENSE.txt           the program's licence
-#   RUNTIME-LICENSES.txt  the notices of the MinGW-w64 and GCC runtime
-#                         libraries that are linked into the exe, from the
-#                         copyright files of the Debian packages that ship them
+#   RUNTIME-LICENSES.txt  the notices and licences of the parts of the
+#                         MinGW-w64 and GCC runtime libraries that are linked
+#                         into the exe (tests/windows/check_runtime_licenses.sh
+#                         holds it to the linker's map of the exe)
 set(windows_texts ${CMAKE_CURRENT_BINARY_DIR}/windows)
 function(veltrix_windows_text name)
   set(text "")
@@ -30,17 +31,9 @@ function(veltrix_windows_text name)
   file(WRITE ${windows_texts}/${name} "${text}")
 endfunction()
 
-set(runtime_notices)
-foreach(package mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix)
-  set(copyright /usr/share/doc/${package}/copyright)
-  file(WRITE ${windows_texts}/${package}.head
-       "\n\n${package}\n==============================================================\n\n")
-  list(APPEND runtime_notices ${windows_texts}/${package}.head ${copyright})
-endforeach()
 veltrix_windows_text(README.txt ${CMAKE_CURRENT_LIST_DIR}/README.txt)
 veltrix_windows_text(LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
-veltrix_windows_text(RUNTIME-LICENSES.txt ${CMAKE_CURRENT_LIST_DIR}/RUNTIME-LICENSES.txt
-                     ${runtime_notices})
+veltrix_windows_text(RUNTIME-LICENSES.txt ${CMAKE_CURRENT_LIST_DIR}/RUNTIME-LICENSES.txt)
 
 install(TARGETS veltrix RUNTIME DESTINATION .)
 install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt
@@ -55,6 +48,9 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY Veltrix)
 set(CPACK_NSIS_PACKAGE_NAME Veltrix)
 set(CPACK_NSIS_DISPLAY_NAME Veltrix)
 set(CPACK_STRIP_FILES ON)
+# The time that the packages record: SOURCE_DATE_EPOCH, or the last commit's.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source-date.cmake)
+set(CPACK_VELTRIX_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 # A 64-bit installer into the 64-bit Program Files: CPack's default stub is
 # the 32-bit one, which 64-bit Windows runs but wine64 does not. Debian's
 # nsis ships the amd64 stubs.
@@ -68,6 +64,13 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME veltrix.exe)
 # "Run Veltrix" on the finish page, ticked.
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN veltrix.exe)
+
+# The key of the program's entry in Add/Remove Programs and of its folder
+# under the vendor's key: one for every version, so that a new version's
+# installer finds the installed one and replaces it (replace-installed.nsh).
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Veltrix)
+set(uninstall_key
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
 
 # The installer's own VERSIONINFO, which its file properties show. NSIS
 # wants the version in four numbers.
@@ -88,7 +91,17 @@ string(JOIN "\n" CPACK_NSIS_DEFINES
   # The line at the foot of the installer's pages names the program, not the
   # installer's maker. Not CPACK_NSIS_BRANDING_TEXT: CPack adds /TRIMLEFT to
   # it, which makensis accepts on Windows only.
-  "BrandingText \"Veltrix ${PROJECT_VERSION}\"")
+  "BrandingText \"Veltrix ${PROJECT_VERSION}\""
+  # The installed files take the time of their install, not the build's:
+  # the installer stores no time of the build machine's files, and two
+  # builds of one commit make the same installer.
+  "SetDateSave off"
+  # The folder of the installed version is the one the directory page
+  # offers.
+  "InstallDirRegKey HKLM \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"\""
+  "!define VELTRIX_REGISTRY_KEY \"${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\""
+  "!define VELTRIX_VENDOR \"${CPACK_PACKAGE_VENDOR}\""
+  "!include \"${CMAKE_CURRENT_LIST_DIR}/replace-installed.nsh\"")
 
 # The Start-menu shortcut, made here rather than from CPACK_PACKAGE_EXECUTABLES
 # so that it names the exe's icon itself, as the shortcuts of Windows' own
@@ -103,11 +116,10 @@ set(CPACK_NSIS_CREATE_ICONS_EXTRA
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Veltrix.lnk\"
   DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
 
-# CPack's default, named here for the size below.
-set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${CPACK_PACKAGE_NAME} ${PROJECT_VERSION}")
-set(uninstall_key
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
+# Before it copies its files, the installer uninstalls the Veltrix that is
+# installed, whatever its version (replace-installed.nsh).
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "Call veltrixReplaceInstalled")
 # Add/Remove Programs' size of the program: the installed files' size in KiB,
-# which NSIS counts when it builds the installer (section 0 installs them).
+# the uninstaller included, counted once it is written.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
-    "  SectionGetSize 0 $0\n  WriteRegDWORD SHCTX \"${uninstall_key}\" \"EstimatedSize\" $0")
+    "  \${GetSize} \"$INSTDIR\" \"/S=0K\" $0 $1 $2\n  WriteRegDWORD SHCTX \"${uninstall_key}\" \"EstimatedSize\" $0")

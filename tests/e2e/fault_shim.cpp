@@ -256,3 +256,15 @@ xcb_query_extension_cookie_t xcb_query_extension(xcb_connection_t* connection, u
 }
 
 }  // extern "C"
+
+namespace {
+
+// The moment is the program's alone: read before main and taken out of the
+// environment, so that the processes the program starts (zenity, which shows
+// its error box) load the shim with no moment and run untouched.
+__attribute__((constructor)) void takeTheMoment() {
+  readMoment();
+  unsetenv("VELTRIX_FAULT");
+}
+
+}  // namespace

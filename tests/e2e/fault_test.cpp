@@ -242,13 +242,32 @@ TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileRunning, ::testing::ValuesIn(kEndingSignals),
                          CaseName());
 
+// The box shown by zenity, and by SDL itself where zenity is missing: SDL 2
+// draws it from a fork of the program.
+struct SignalAtTheBox {
+  const char* name;
+  int number;
+  bool zenity;  // on the program's PATH
+};
+const SignalAtTheBox kSignalsAtTheBox[] = {
+    {"SIGTERM", SIGTERM, true},
+    {"SIGINT", SIGINT, true},
+    {"SIGHUP", SIGHUP, true},
+    {"SIGKILL", SIGKILL, true},
+    {"SIGTERMWithoutZenity", SIGTERM, false},
+    {"SIGKILLWithoutZenity", SIGKILL, false},
+};
+
 class SignalWhileErrorBoxIsUp : public ProgramOnItsOwnDisplay,
-                                public ::testing::WithParamInterface<Signal> {};
+                                public ::testing::WithParamInterface<SignalAtTheBox> {};
 
 TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   // No GLX: the first error box comes up and waits.
   ProgramStart how;
   how.glx = false;
+  if (!GetParam().zenity) {
+    how.changes.setEnv = {{"PATH", "/nonexistent"}};
+  }
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
   ASSERT_TRUE(x.waitForWindow(kErrorCaption, true, kStartTimeout))
       << "no error box was shown; the program " << describe(program);
@@ -269,7 +288,7 @@ TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUp, ::testing::ValuesIn(kEndingSignals),
+INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUp, ::testing::ValuesIn(kSignalsAtTheBox),
                          CaseName());
 
 // ---------------------------------------------------------------------------
@@ -453,7 +472,8 @@ struct BoxLocale {
 };
 
 // Of the program's three boxes, the one whose text has an é: its context is
-// refused, on a server without indirect GLX.
+// refused, on a server without indirect GLX. The box is zenity's, or SDL's
+// own where zenity is missing.
 class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
  protected:
   void SetUp() override { startDisplay(); }
@@ -462,6 +482,9 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
     Launch changes;
     changes.setEnv = {{"LIBGL_ALWAYS_INDIRECT", "1"}};
+    if (!zenity) {
+      changes.setEnv.emplace_back("PATH", "/nonexistent");
+    }
     changes.unsetEnv = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
     if (locale.variable != nullptr) {
       changes.setEnv.emplace_back(locale.variable, locale.value);
@@ -485,6 +508,10 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
     ASSERT_TRUE(ended) << "the program " << describe(copy) << " after its box was closed";
     EXPECT_EQ(ended->value, 255) << *ended;
   }
+
+  void expectTheWholeTextInEveryLocale();
+
+  bool zenity = true;  // on the program's PATH
 };
 
 std::size_t colourCount(const Picture& picture) {
@@ -497,7 +524,7 @@ std::size_t colourCount(const Picture& picture) {
   return colours.size();
 }
 
-TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
+void ErrorBoxInLocale::expectTheWholeTextInEveryLocale() {
   // The model: the box as a UTF-8 locale shows it, once drawn (text and
   // button on the background) and still.
   const std::optional<Window> reference = showBox(program, {"C.UTF-8", "LANG", "C.UTF-8"});
@@ -536,6 +563,15 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
     EXPECT_EQ(seen.width, model.width) << "the box is not as wide as its whole text";
     ASSERT_NO_FATAL_FAILURE(closeBox(copy, *box));
   }
+}
+
+TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
+  expectTheWholeTextInEveryLocale();
+}
+
+TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8LocaleWithoutZenity) {
+  zenity = false;
+  expectTheWholeTextInEveryLocale();
 }
 
 // ---------------------------------------------------------------------------

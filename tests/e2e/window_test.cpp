@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ios>
 #include <map>
 #include <optional>
 #include <vector>
@@ -75,7 +76,9 @@ struct IconPixel {
 constexpr IconPixel kIconPixels[] = {
     {16, 0, 0, 0x00000000, "the transparent corner"},
     {16, 5, 9, 0xFFFF0000, "the red front"},
-    {16, 5, 0, 0x76454545, "the rim's soft edge, whose colour is not premultiplied"},
+    {16, 4, 2, 0xFFFFFFFF, "the white top"},
+    {16, 1, 4, 0xFF000000, "the black rim"},
+    {16, 5, 0, 0x60FFFFFF, "the light halo, whose colour is not premultiplied"},
     {32, 11, 19, 0xFFFF0000, "the red front"},
     {48, 16, 28, 0xFFFF0000, "the red front"},
     {64, 22, 38, 0xFFFF0000, "the red front"},

@@ -1,11 +1,13 @@
 // The input devices: opening them, every way that can fail, the mouse's
-// drain, releasing, and the start-up without a keyboard or a mouse.
+// drain, releasing, the lifetimes of the DirectInput objects, and the
+// start-up without a keyboard or a mouse.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "input/devices.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/dinput_rule/backend_lifetimes.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -28,8 +30,8 @@ class DevicesTest : public ::testing::Test {
     EXPECT_EQ(keyboardDevice, nullptr);
     EXPECT_EQ(mouseDevice, nullptr);
     for (const Device d : {Device::DirectInput, Device::Keyboard, Device::Mouse}) {
-      EXPECT_FALSE(fake::device(d).exists) << "device " << static_cast<int>(d);
-      EXPECT_FALSE(fake::device(d).overReleased) << "device " << static_cast<int>(d);
+      EXPECT_FALSE(fake::device(d).exists()) << "device " << static_cast<int>(d);
+      EXPECT_FALSE(fake::device(d).staleReference) << "device " << static_cast<int>(d);
     }
   }
 
@@ -159,6 +161,16 @@ TEST_F(DevicesTest, ReleasingTwiceOrAfterAFailedOpenDoesNothingMore) {
   releaseInput();
   EXPECT_EQ(fake::calls().size(), calls);
   expectAllReleased();
+}
+
+// The recording backend keeps the same lifetimes as the SDL backend, and
+// marks the stale pointers that the program's tests look for.
+TEST_F(DevicesTest, TheObjectsLiveByTheSharedRule) {
+  dinputtest::expectTheSharedLifetimes();
+  EXPECT_TRUE(fake::device(Device::DirectInput).staleReference);
+  EXPECT_TRUE(fake::device(Device::Keyboard).staleReference);
+  EXPECT_FALSE(fake::device(Device::Mouse).staleReference);
+  EXPECT_FALSE(fake::device(Device::DirectInput).exists());
 }
 
 class MouseDrainTest : public DevicesTest {

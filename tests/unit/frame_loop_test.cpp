@@ -188,7 +188,7 @@ TEST_F(FrameLoopTest, ClosingTheWindowQuitsAndShutsDownInOrder) {
   EXPECT_EQ(c[contextReleased + 2].arg(Arg::object),
             static_cast<std::int64_t>(fake::Device::Mouse));
   EXPECT_EQ(c.back().arg(Arg::object), static_cast<std::int64_t>(fake::Device::DirectInput));
-  EXPECT_FALSE(fake::device(fake::Device::DirectInput).exists) << "everything released";
+  EXPECT_FALSE(fake::device(fake::Device::DirectInput).exists()) << "everything released";
 }
 
 TEST_F(FrameLoopTest, DestroyingTheWindowPostsQuit) {

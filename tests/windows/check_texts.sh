@@ -46,7 +46,15 @@ contains() {
 }
 
 if windows_text README.txt; then
+  # In French first, as the program speaks, then in English; UTF-8 with its
+  # byte order mark, by which every Windows editor reads the accents.
+  [[ "$(head -c 3 "$folder/README.txt" | od -An -tx1 | tr -d ' ')" == efbbbf ]] ||
+    fail "README.txt does not start with UTF-8's byte order mark"
+  contains README.txt "Alt+F4 la ferme"
   contains README.txt "Alt+F4 closes it"
+  french="$(grep -n -m1 '^Français' "$folder/README.txt" | cut -d: -f1)"
+  english="$(grep -n -m1 '^English' "$folder/README.txt" | cut -d: -f1)"
+  ((${french:-0} > 0 && ${english:-0} > french)) || fail "README.txt is not in French, then English"
   contains README.txt "RUNTIME-LICENSES.txt"
 fi
 if windows_text LICENSE.txt; then
@@ -55,10 +63,11 @@ if windows_text LICENSE.txt; then
 fi
 if windows_text RUNTIME-LICENSES.txt; then
   # The mingw-w64 runtime (its start-up code and winpthreads) and GCC's
-  # libraries under the runtime library exception.
-  contains RUNTIME-LICENSES.txt "License: ZPL-2.1"
-  contains RUNTIME-LICENSES.txt "Files: mingw-w64-libraries/winpthreads/*"
-  contains RUNTIME-LICENSES.txt "GCC RUNTIME LIBRARY EXCEPTION"
+  # libraries under the runtime library exception; which parts, the
+  # windows.runtime_licenses test checks against the exe.
+  contains RUNTIME-LICENSES.txt "Zope Public License (ZPL) Version 2.1"
+  contains RUNTIME-LICENSES.txt "winpthreads (libpthread)"
+  contains RUNTIME-LICENSES.txt "GCC Runtime Library Exception"
 fi
 ((failed)) || echo "$where: README.txt, LICENSE.txt and RUNTIME-LICENSES.txt as expected"
 exit "$failed"

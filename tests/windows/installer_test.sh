@@ -103,7 +103,7 @@ fi
 
 # Add/Remove Programs' entry, as `reg query` prints it: one line per value,
 # "    NAME    TYPE    DATA".
-uninstall_key="HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\veltrix $version"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrix'
 entry="$("$wine_run" "$prefix" reg query "$uninstall_key" | tr -d '\r')"
 value_of() {
   sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"
@@ -112,10 +112,10 @@ if [[ "$(value_of DisplayIcon)" != "$installed_exe" ]]; then
   echo "DisplayIcon is '$(value_of DisplayIcon)', not '$installed_exe'"
   exit 1
 fi
-# EstimatedSize is in KiB: the installed files' (the uninstaller aside), each
-# rounded up at most.
+# EstimatedSize is in KiB: the installed files', the uninstaller included,
+# each rounded up at most.
 size="$(value_of EstimatedSize)"
-mapfile -t files < <(find "$install_dir" -type f ! -name Uninstall.exe)
+mapfile -t files < <(find "$install_dir" -type f)
 bytes="$(cat "${files[@]}" | wc -c)"
 least=$((bytes / 1024))
 most=$((least + ${#files[@]} + 1))

@@ -3,18 +3,16 @@
 #   veltrix_add_resources(TARGET)
 # The icon is made at build time from the application icons in
 # packaging/icons, the pictures the Linux desktop shows too: the committed
-# PNGs of 16, 32, 48, 64 and 256 pixels, and one of 24 pixels rasterised from
-# the committed SVG, which has no PNG of that size. Windows picks the 16 and
+# PNGs of 16, 24, 32, 48, 64 and 256 pixels. Windows picks the 16 and
 # 24 pixel images for small icons and lists, 32 and 48 for the desktop and
 # Explorer's views, 256 for the largest view, stored PNG-compressed as
 # Windows Vista and later read it.
 enable_language(RC)
 
 find_program(VELTRIX_ICOTOOL icotool NO_CMAKE_FIND_ROOT_PATH)
-find_program(VELTRIX_RSVG_CONVERT rsvg-convert NO_CMAKE_FIND_ROOT_PATH)
-if(NOT VELTRIX_ICOTOOL OR NOT VELTRIX_RSVG_CONVERT)
-  message(FATAL_ERROR "The Windows build makes its icon with icotool and rsvg-convert (Debian "
-          "packages icoutils and librsvg2-bin; tools/install-deps.sh --tests installs them)")
+if(NOT VELTRIX_ICOTOOL)
+  message(FATAL_ERROR "The Windows build makes its icon with icotool (Debian package icoutils; "
+          "tools/install-deps.sh --tests installs it)")
 endif()
 
 # The .ico, which the installer shows too.
@@ -29,21 +27,16 @@ function(veltrix_add_resources target)
 
   # In size order: the small images become 32-bit bitmaps, the 256 pixel one
   # stays a PNG.
-  set(svg ${icons}/scalable/apps/${icon_name}.svg)
-  set(small_images ${icons}/16x16/apps/${icon_name}.png ${made}/24.png)
-  foreach(size 32 48 64)
+  set(small_images)
+  foreach(size 16 24 32 48 64)
     list(APPEND small_images ${icons}/${size}x${size}/apps/${icon_name}.png)
   endforeach()
   set(large_image ${icons}/256x256/apps/${icon_name}.png)
-  set(committed ${svg} ${small_images} ${large_image})
-  list(REMOVE_ITEM committed ${made}/24.png)
   add_custom_command(
     OUTPUT ${VELTRIX_WINDOWS_ICON}
-    COMMAND ${VELTRIX_RSVG_CONVERT} --width 24 --height 24 --output ${made}/24.png ${svg}
     COMMAND ${VELTRIX_ICOTOOL} --create --output ${VELTRIX_WINDOWS_ICON} ${small_images}
             --raw=${large_image}
-    DEPENDS ${committed}
-    BYPRODUCTS ${made}/24.png
+    DEPENDS ${small_images} ${large_image}
     COMMENT "Making the Windows icon from packaging/icons"
     VERBATIM)
 

@@ -5,10 +5,16 @@
 // comes first on the include path, so the program's code compiles against
 // the real declarations unchanged.
 //
-// One name is routed to a function of ours: SwapBuffers becomes
-// pacedSwapBuffers (platform/windows/paced_swap.cpp), the system's swap
-// followed by the frame pacing that keeps a driver without vertical sync to
-// the display's refresh. Everything else is the system's call.
+// Two names are routed to functions of ours; everything else is the
+// system's call:
+//   SwapBuffers      becomes pacedSwapBuffers (platform/windows/paced_swap.cpp),
+//                    the system's swap followed by the frame pacing that
+//                    keeps a driver without vertical sync to the display's
+//                    refresh.
+//   CreateWindowExA  becomes createWindowWithIcon (platform/windows/window_icon.cpp),
+//                    the system's call followed by WM_SETICON, big and small,
+//                    from the exe's own icon group: the window class carries
+//                    no icon, and the task bar and Alt+Tab show the window's.
 #pragma once
 
 #include <windows.h>
@@ -17,4 +23,11 @@
 // when the swap returned early.
 BOOL WINAPI pacedSwapBuffers(HDC dc);
 
+// The system's CreateWindowExA; the window it makes, still hidden, gets the
+// program's icon.
+HWND WINAPI createWindowWithIcon(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
+                                 int x, int y, int width, int height, HWND parent, HMENU menu,
+                                 HINSTANCE instance, LPVOID parameter);
+
 #define SwapBuffers pacedSwapBuffers
+#define CreateWindowExA createWindowWithIcon

@@ -1,0 +1,165 @@
+// The error box on native Wayland, where zenity shows it: it goes with the
+// program whatever ends the program, and it shows its whole text in locales
+// that are not UTF-8. The context is refused, so that the box whose text has
+// an é comes up: Mesa that offers at most OpenGL 1.0 cannot make the context
+// SDL asks for. Each test starts its own headless sway, whatever session the
+// other tests run on.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/puzzle_screen.h"
+#include "tests/e2e/running_program.h"
+#include "tests/support/case_name.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// sway's criteria for the error box, whose title is the caption.
+const std::string kErrorBox = "[title=\"^Erreur\\.$\"]";
+
+class WaylandErrorBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(compositor.start(kStartTimeout), "");
+    ASSERT_EQ(screen.open(compositor, "us"), "");
+  }
+
+  // Starts `copy` of the program with `changes` and waits for its box.
+  void showBox(ChildProcess& copy, const Launch& changes) {
+    Launch refused = changes;
+    refused.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "1.0");
+    ASSERT_EQ(copy.start(withChanges(programOnCompositor(compositor), refused)), "");
+    ASSERT_TRUE(compositor.waitForWindow(kErrorBox, kStartTimeout))
+        << "no error box was shown; the program " << describe(copy);
+  }
+
+  // The part of the screen where the box floats, with the background round
+  // it.
+  Picture boxArea() { return screen.capture(0, 0, 800, 600); }
+
+  // Dismisses the box as its user does; the program then ends as after any
+  // refused context.
+  void closeBox(ChildProcess& copy) {
+    EXPECT_EQ(compositor.command(kErrorBox + " kill"), "");
+    const std::optional<ExitStatus> ended = copy.waitForExit(kExitTimeout);
+    ASSERT_TRUE(ended) << "the program " << describe(copy) << " after its box was closed";
+    EXPECT_EQ(ended->value, 255) << *ended;
+  }
+
+  // Destroyed in reverse order: the program first, then the screen's tool,
+  // then the compositor.
+  Compositor compositor;
+  WaylandScreen screen;
+  ChildProcess program;
+};
+
+// ---------------------------------------------------------------------------
+// A signal while the box is up
+
+struct EndingSignal {
+  const char* name;
+  int number;
+};
+
+class SignalWhileErrorBoxIsUpOnWayland : public WaylandErrorBox,
+                                         public ::testing::WithParamInterface<EndingSignal> {};
+
+TEST_P(SignalWhileErrorBoxIsUpOnWayland, EndsTheProgramAndTakesTheBoxWithIt) {
+  ASSERT_NO_FATAL_FAILURE(showBox(program, {}));
+
+  program.sendSignal(GetParam().number);
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program);
+  EXPECT_TRUE(ended->signalled) << *ended;
+  EXPECT_EQ(ended->value, GetParam().number) << *ended;
+  // The box's window stays in sway's tree for as long as its process runs.
+  EXPECT_EQ(pollUntil(kExitTimeout, "the error box to go",
+                      [&] { return !compositor.hasWindow(kErrorBox); }),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUpOnWayland,
+                         ::testing::Values(EndingSignal{"SIGTERM", SIGTERM},
+                                           EndingSignal{"SIGKILL", SIGKILL}),
+                         CaseName());
+
+// ---------------------------------------------------------------------------
+// The box in a locale that is not UTF-8
+
+struct BoxLocale {
+  const char* name;
+  const char* variable;  // null: none of the locale variables is set
+  const char* value;
+};
+
+Launch inLocale(const BoxLocale& locale) {
+  Launch changes;
+  changes.unsetEnv = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
+  if (locale.variable != nullptr) {
+    changes.setEnv.emplace_back(locale.variable, locale.value);
+  }
+  return changes;
+}
+
+// The number of colours in `picture`: more than two once the box's text is
+// drawn on its background and the compositor's.
+std::size_t colourCount(const Picture& picture) {
+  std::vector<Rgb> colours;
+  for (const Rgb& pixel : picture.pixels) {
+    if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+      colours.push_back(pixel);
+    }
+  }
+  return colours.size();
+}
+
+using WaylandErrorBoxInLocale = WaylandErrorBox;
+
+TEST_F(WaylandErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
+  // The model: the screen with the box as a UTF-8 locale shows it, once
+  // drawn and still.
+  ASSERT_NO_FATAL_FAILURE(showBox(program, inLocale({"C.UTF-8", "LANG", "C.UTF-8"})));
+  Picture model;
+  Clock::time_point changed = Clock::now();
+  ASSERT_EQ(pollUntil(kStartTimeout, "the box in C.UTF-8 drawn, still for 100 ms",
+                      [&] {
+                        Picture now = boxArea();
+                        if (!samePicture(now, model)) {
+                          model = std::move(now);
+                          changed = Clock::now();
+                        }
+                        return colourCount(model) > 2 &&
+                               Clock::now() - changed >= Milliseconds(100);
+                      }),
+            "");
+  ASSERT_NO_FATAL_FAILURE(closeBox(program));
+
+  const BoxLocale locales[] = {
+      {"LANG=C", "LANG", "C"},
+      {"no locale variable", nullptr, nullptr},
+      {"LC_ALL=C", "LC_ALL", "C"},
+      {"a locale the system lacks", "LANG", "fr_FR.ISO-8859-1"},
+  };
+  for (const BoxLocale& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    ChildProcess copy;
+    ASSERT_NO_FATAL_FAILURE(showBox(copy, inLocale(locale)));
+    EXPECT_EQ(pollUntil(kStartTimeout, "the box as it shows in C.UTF-8",
+                        [&] { return samePicture(boxArea(), model); }),
+              "");
+    ASSERT_NO_FATAL_FAILURE(closeBox(copy));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
