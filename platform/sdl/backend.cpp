@@ -116,6 +116,9 @@ bool initVideo() {
 }  // namespace
 
 void reportFailure(const char* format, ...) {
+  // A call that fails once the compositor has closed the connection fails
+  // because of that: the loss is what the line says, and the process ends.
+  endIfWaylandConnectionLost();
   char line[512] = "veltrix: ";
   const std::size_t prefixLength = std::strlen(line);
   // Room is kept for the newline after the longest message that fits.

@@ -185,8 +185,8 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   if (window.sdlWindow == nullptr) {
     sdlbackend::endXWindowCreation();
     if (onWayland) {
-      // A compositor that went away while EGL started fails the window too.
-      sdlbackend::endIfWaylandConnectionLost();
+      // A compositor that went away while EGL started fails the window too;
+      // reportFailure then says that the connection was lost.
       reportFailure(
           "cannot open a window on the Wayland display %s: OpenGL (EGL) is missing "
           "or does not work (%s)",
