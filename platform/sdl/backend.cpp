@@ -27,6 +27,7 @@ void tearDown() {
     SDL_GL_UnloadLibrary();
     state.glLibraryLoaded = false;
   }
+  stopWatchingWaylandConnection();
   SDL_Quit();
   state.videoReady = false;
 }
@@ -47,32 +48,67 @@ bool isSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// Starts SDL's video on `system`; false, with why not in `why`, where it
+// cannot. Wayland's connection is watched from here on (wayland_display.cpp):
+// SDL's own handling of a compositor lost spins or crashes.
+bool startVideoOn(const WindowSystem& system, char* why, std::size_t size) {
+  const bool wayland = std::strcmp(system.sdlDriver, "wayland") == 0;
+  // Said before SDL tries: libwayland would write a line of its own.
+  if (wayland && waylandSocketMissing(why, size)) {
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, system.sdlDriver);
+  if (wayland) {
+    watchWaylandConnection();
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    return true;
+  }
+  stopWatchingWaylandConnection();
+  if (wayland) {
+    explainWaylandFailure(why, size, SDL_GetError());
+  } else {
+    std::snprintf(why, size, "%s", SDL_GetError());
+  }
+  return false;
+}
+
 // Starts SDL's video on a window system that has a display. Left to itself,
 // SDL falls back to its invisible "offscreen" driver when there is none, and
 // the program would run unseen instead of failing. A driver named in
 // SDL_VIDEODRIVER is still used as asked (offscreen for a headless run, say).
+// Where every display fails, the error names each one and why.
 bool initVideo() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (isSet("SDL_VIDEODRIVER")) {
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (std::strstr(asked, "wayland") != nullptr) {
+      watchWaylandConnection();
+    }
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started || !onWayland()) {
+      stopWatchingWaylandConnection();
+    }
+    return started;
   }
-  char firstFailure[256] = "";
+  char failures[512] = "";
+  std::size_t used = 0;
   for (const WindowSystem& system : windowSystems) {
     if (!isSet(system.displayVariable)) {
       continue;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, system.sdlDriver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    char why[256] = "";
+    if (startVideoOn(system, why, sizeof why)) {
       return true;
     }
-    if (firstFailure[0] == '\0') {
-      std::snprintf(firstFailure, sizeof firstFailure, "%s=%s cannot be reached (%s)",
-                    system.displayVariable, std::getenv(system.displayVariable), SDL_GetError());
-    }
+    const int length = std::snprintf(
+        failures + used, sizeof failures - used, "%s%s=%s cannot be reached (%s)",
+        used == 0 ? "" : "; ", system.displayVariable, std::getenv(system.displayVariable), why);
+    used = std::min(used + static_cast<std::size_t>(std::max(length, 0)), sizeof failures - 1);
   }
-  if (firstFailure[0] == '\0') {
+  if (used == 0) {
     SDL_SetError("no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set");
   } else {
-    SDL_SetError("%s", firstFailure);
+    SDL_SetError("%s", failures);
   }
   return false;
 }
@@ -80,6 +116,9 @@ bool initVideo() {
 }  // namespace
 
 void reportFailure(const char* format, ...) {
+  // A call that fails once the compositor has closed the connection fails
+  // because of that: the loss is what the line says, and the process ends.
+  endIfWaylandConnectionLost();
   char line[512] = "veltrix: ";
   const std::size_t prefixLength = std::strlen(line);
   // Room is kept for the newline after the longest message that fits.

@@ -116,7 +116,8 @@ struct State {
 extern State state;
 
 // Writes "veltrix: <message>\n" on stderr in one write: the one line by which
-// the backend says why a call failed.
+// the backend says why a call failed. Where the compositor has closed the
+// connection, the line says that instead, and the process ends with 1.
 void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Brings SDL's video subsystem up on first use (and registers the exit-time
@@ -201,6 +202,23 @@ bool xWindowVanished(const PlatformWindow& window);
 bool onWayland();
 // The compositor's display name as the client library resolves it.
 const char* waylandDisplayName();
+// Whether the compositor's socket cannot be there: XDG_RUNTIME_DIR, which
+// holds it, is not set, or no socket is at its path. True, with why in
+// `why`, when so; WAYLAND_SOCKET, a connection handed over, is never missing.
+bool waylandSocketMissing(char* why, std::size_t size);
+// Why SDL's video could not start on Wayland, in `why`: no compositor
+// behind its socket, where that is so, else `sdlError`.
+void explainWaylandFailure(char* why, std::size_t size, const char* sdlError);
+// From SDL's video start-up on Wayland until the exit-time teardown: a
+// compositor that closes the connection meanwhile ends the process with one
+// line on stderr and 1, even while SDL waits or crashes on the dead
+// connection. Stopping twice, or without a start, does nothing.
+void watchWaylandConnection();
+void stopWatchingWaylandConnection();
+// Where the compositor has closed the connection, writes one line on stderr
+// and ends the process with 1; otherwise does nothing. For the failures that
+// a lost connection causes.
+void endIfWaylandConnectionLost();
 // Called when SDL posts SDL_QUIT: where the compositor's connection is the
 // reason, writes one line on stderr and ends the process with 1; otherwise
 // does nothing.

@@ -1,19 +1,47 @@
 // The Wayland connection under SDL, where SDL's own handling would leave the
-// program running on a dead connection.
+// program running, spinning or crashing on a dead connection.
 //
-// [X] the connection lost (the compositor ended or cut the client off): one
-//     line on stderr and the process ends at once, touching nothing of the
-//     dead connection
-// [X] the compositor's display name, for the backend's failure lines
+// [X] the connection lost (the compositor ended or cut the client off), at
+//     any moment from SDL's video start-up on: one line on stderr and the
+//     process ends at once, touching nothing of the dead connection. A
+//     watcher thread sees the compositor close the socket, wherever the
+//     program is: SDL waits in loops that take a failed read for no news
+//     (the first configure of a shown window: 2.26 spins on
+//     wl_display_dispatch's -1 for ever). A SIGSEGV guard takes a crash on
+//     the closed connection for the loss it is: SDL 2.26's video start-up
+//     reads globals that never came, Mesa 26's buffer swap crashes. No
+//     library function is interposed, so both hold on SDL 2.26, 2.32 and
+//     SDL 3 alike
+// [X] a window SDL cannot make once the connection is gone: the lost
+//     connection, not a missing OpenGL
+// [X] the compositor's display name and socket, for the backend's failure
+//     lines; XDG_RUNTIME_DIR missing said before libwayland says it its way
+// [ ] a compositor that stops answering but keeps the connection open
+//     (stopped, hung): SDL waits for it as long as that lasts, as for a slow
+//     one; nothing tells the two apart
+// [ ] a connection handed over in WAYLAND_SOCKET is watched by its
+//     descriptor, but the failure lines still name WAYLAND_DISPLAY
 // [ ] other window systems: nothing here has any effect there
 //
 // SDL reports a dead Wayland connection only by posting SDL_QUIT, which is
 // also what it posts after the last window's close request: the display's
 // error tells the two apart. Only this file sees Wayland's names.
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +72,178 @@ void lookUpConnection() {
   lookedUp = true;
 }
 
+// The descriptors looked through for SDL's connection: SDL, Mesa and the
+// program open a few dozen.
+constexpr int highestLookedAtFd = 1023;
+// How often the watcher looks for SDL's connection until it has one: often
+// beside a start-up of a few hundred milliseconds.
+constexpr int lookAgainMs = 2;
+
+// What the watch knows and holds. The line is made beforehand: the
+// watcher and the SIGSEGV guard write it, and a signal handler cannot
+// format it.
+struct ConnectionWatch {
+  // The compositor's socket as this process reaches it; empty if unknown.
+  char socketPath[sizeof(sockaddr_un::sun_path)];
+  // That socket's file, where socketFound: the compositor may have bound it
+  // by another path.
+  struct stat socket;
+  bool socketFound;
+  int handedFd;  // WAYLAND_SOCKET's descriptor, or -1
+  char lostLine[256];
+  std::size_t lostLineLength;
+  int wakeFd;  // an eventfd that tells the watcher to end; -1 without one
+  pthread_t watcher;
+  bool watching;      // the watcher runs
+  bool crashWatched;  // the SIGSEGV guard is set, over previousCrashAction
+  struct sigaction previousCrashAction;
+};
+
+ConnectionWatch watch{{}, {}, false, -1, {}, 0, -1, {}, false, false, {}};
+
+// Set by whoever writes the lost-connection line: the main thread, the
+// watcher or the SIGSEGV guard. The others leave the writer to end the
+// process.
+std::atomic<bool> endingForLostConnection{false};
+
+[[noreturn]] void endForLostConnection() {
+  if (endingForLostConnection.exchange(true)) {
+    for (;;) {
+      pause();
+    }
+  }
+  // A normal exit would run the teardown, whose EGL and SDL calls wait on
+  // the dead connection; the program keeps nothing that needs saving.
+  const ssize_t written = write(STDERR_FILENO, watch.lostLine, watch.lostLineLength);
+  static_cast<void>(written);
+  _exit(connectionLostStatus);
+}
+
+// The compositor's socket as libwayland finds it: WAYLAND_DISPLAY (else
+// wayland-0) as a path, or as a name in XDG_RUNTIME_DIR. False when the
+// runtime folder is needed and not set, or the path does not fit.
+bool findSocketPath(char* path, std::size_t size) {
+  const char* name = sdlbackend::waylandDisplayName();
+  const char* folder = std::getenv("XDG_RUNTIME_DIR");
+  int length = -1;
+  if (name[0] == '/') {
+    length = std::snprintf(path, size, "%s", name);
+  } else if (folder != nullptr && *folder != '\0') {
+    length = std::snprintf(path, size, "%s/%s", folder, name);
+  }
+  return length > 0 && static_cast<std::size_t>(length) < size;
+}
+
+// Whether `fd` is a connection to the compositor. Async-signal-safe.
+bool isCompositorConnection(int fd) {
+  if (fd == watch.handedFd) {
+    return true;
+  }
+  sockaddr_un peer{};
+  socklen_t length = sizeof peer;
+  if (watch.socketPath[0] == '\0' ||
+      getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+      peer.sun_family != AF_UNIX) {
+    return false;
+  }
+  peer.sun_path[sizeof peer.sun_path - 1] = '\0';
+  if (std::strcmp(peer.sun_path, watch.socketPath) == 0) {
+    return true;
+  }
+  // The same socket by another path (a link, a doubled slash).
+  struct stat found {};
+  return watch.socketFound && stat(peer.sun_path, &found) == 0 &&
+         found.st_dev == watch.socket.st_dev && found.st_ino == watch.socket.st_ino;
+}
+
+int findCompositorConnection() {
+  for (int fd = 0; fd <= highestLookedAtFd; ++fd) {
+    if (isCompositorConnection(fd)) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// The compositor has closed its end (it ended, or cut the client off): a
+// read would find the end of the stream. Async-signal-safe.
+bool isClosedByCompositor(short events) {
+  return (events & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
+// Whether a connection to the compositor exists and the compositor has
+// closed it. Async-signal-safe.
+bool compositorClosedAConnection() {
+  for (int fd = 0; fd <= highestLookedAtFd; ++fd) {
+    if (!isCompositorConnection(fd)) {
+      continue;
+    }
+    pollfd connectionFd{fd, POLLRDHUP, 0};
+    if (poll(&connectionFd, 1, 0) > 0 && isClosedByCompositor(connectionFd.revents)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The watcher: finds SDL's connection among the descriptors, then sleeps
+// until the compositor closes it (then it ends the process) or the watch
+// ends (then it returns). It reads nothing, so SDL sees every byte. SDL
+// keeps its connection from its video start-up to SDL_Quit, and the watch
+// ends before either closes it.
+void* watchConnection(void*) {
+  int fd = -1;
+  for (;;) {
+    if (fd < 0) {
+      fd = findCompositorConnection();
+    }
+    pollfd fds[2] = {{watch.wakeFd, POLLIN, 0}, {fd, POLLRDHUP, 0}};
+    if (poll(fds, 2, fd < 0 ? lookAgainMs : -1) < 0 && errno != EINTR) {
+      return nullptr;
+    }
+    if (fds[0].revents != 0) {
+      return nullptr;
+    }
+    if ((fds[1].revents & POLLNVAL) != 0) {
+      fd = -1;
+    } else if (fd >= 0 && isClosedByCompositor(fds[1].revents)) {
+      endForLostConnection();
+    }
+  }
+}
+
+// A crash in SDL or the OpenGL driver. Where the compositor has closed the
+// connection, it is one of them reading what never came: the lost
+// connection, reported and ended as such. Any other crash is put back to
+// the action it had, and happens again when this returns.
+void crashedOnWayland(int) {
+  if (compositorClosedAConnection()) {
+    endForLostConnection();
+  }
+  sigaction(SIGSEGV, &watch.previousCrashAction, nullptr);
+}
+
+void makeLostLine() {
+  const int length = std::snprintf(
+      watch.lostLine, sizeof watch.lostLine,
+      "veltrix: lost the connection to the Wayland compositor %s (the compositor ended or "
+      "closed the connection)\n",
+      sdlbackend::waylandDisplayName());
+  watch.lostLineLength =
+      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof watch.lostLine - 1);
+  watch.lostLine[watch.lostLineLength - 1] = '\n';
+}
+
+int handedFd() {
+  const char* handed = std::getenv("WAYLAND_SOCKET");
+  if (handed == nullptr || *handed == '\0') {
+    return -1;
+  }
+  char* end = nullptr;
+  const long fd = std::strtol(handed, &end, 10);
+  return *end == '\0' && fd >= 0 && fd <= highestLookedAtFd ? static_cast<int>(fd) : -1;
+}
+
 }  // namespace
 
 namespace sdlbackend {
@@ -59,20 +259,112 @@ const char* waylandDisplayName() {
   return name != nullptr && *name != '\0' ? name : "wayland-0";
 }
 
+bool waylandSocketMissing(char* why, std::size_t size) {
+  char path[sizeof(sockaddr_un::sun_path)];
+  if (handedFd() >= 0) {
+    return false;
+  }
+  const char* name = waylandDisplayName();
+  if (!findSocketPath(path, sizeof path)) {
+    if (name[0] == '/') {
+      std::snprintf(why, size, "the socket's path is too long");
+    } else {
+      std::snprintf(why, size,
+                    "XDG_RUNTIME_DIR is not set: it names the folder of the compositor's socket %s",
+                    name);
+    }
+    return true;
+  }
+  struct stat found {};
+  if (stat(path, &found) != 0) {
+    std::snprintf(why, size, "no compositor's socket at %s", path);
+    return true;
+  }
+  return false;
+}
+
+void explainWaylandFailure(char* why, std::size_t size, const char* sdlError) {
+  char path[sizeof(sockaddr_un::sun_path)];
+  if (handedFd() < 0 && findSocketPath(path, sizeof path)) {
+    // The compositor's socket is there (waylandSocketMissing said so); one
+    // that refuses a connection has no compositor behind it (one that
+    // crashed leaves its socket). A live one sees a client come and go.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path, sizeof path);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool refused =
+        probe >= 0 &&
+        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        errno == ECONNREFUSED;
+    if (probe >= 0) {
+      close(probe);
+    }
+    if (refused) {
+      std::snprintf(why, size, "no compositor listens at %s", path);
+      return;
+    }
+  }
+  std::snprintf(why, size, "%s", sdlError);
+}
+
+void watchWaylandConnection() {
+  if (watch.watching || watch.crashWatched) {
+    return;
+  }
+  makeLostLine();
+  watch.handedFd = handedFd();
+  if (!findSocketPath(watch.socketPath, sizeof watch.socketPath)) {
+    watch.socketPath[0] = '\0';
+  }
+  watch.socketFound = watch.socketPath[0] != '\0' && stat(watch.socketPath, &watch.socket) == 0;
+  struct sigaction crash {};
+  crash.sa_handler = crashedOnWayland;
+  sigemptyset(&crash.sa_mask);
+  watch.crashWatched = sigaction(SIGSEGV, &crash, &watch.previousCrashAction) == 0;
+  // The descriptor is not handed to the processes the program starts
+  // (zenity for an error box).
+  watch.wakeFd = eventfd(0, EFD_CLOEXEC);
+  watch.watching =
+      watch.wakeFd >= 0 && pthread_create(&watch.watcher, nullptr, watchConnection, nullptr) == 0;
+  if (!watch.watching && watch.wakeFd >= 0) {
+    close(watch.wakeFd);
+    watch.wakeFd = -1;
+  }
+}
+
+void stopWatchingWaylandConnection() {
+  if (watch.crashWatched) {
+    sigaction(SIGSEGV, &watch.previousCrashAction, nullptr);
+    watch.crashWatched = false;
+  }
+  if (!watch.watching) {
+    return;
+  }
+  const std::uint64_t one = 1;
+  const ssize_t written = write(watch.wakeFd, &one, sizeof one);
+  static_cast<void>(written);
+  pthread_join(watch.watcher, nullptr);
+  close(watch.wakeFd);
+  watch.wakeFd = -1;
+  watch.watching = false;
+}
+
+void endIfWaylandConnectionLost() {
+  if (watch.lostLineLength != 0 && compositorClosedAConnection()) {
+    endForLostConnection();
+  }
+}
+
 void checkWaylandConnection() {
   lookUpConnection();
-  if (connection == nullptr) {
+  if (connection == nullptr || wl_display_get_error(connection) == 0) {
     return;
   }
-  const int error = wl_display_get_error(connection);
-  if (error == 0) {
-    return;
+  if (watch.lostLineLength == 0) {
+    makeLostLine();
   }
-  // A normal exit would run the teardown, whose EGL and SDL calls wait on
-  // the dead connection; the program keeps nothing that needs saving.
-  reportFailure("lost the connection to the Wayland compositor %s (%s)", waylandDisplayName(),
-                std::strerror(error));
-  _exit(connectionLostStatus);
+  endForLostConnection();
 }
 
 }  // namespace sdlbackend

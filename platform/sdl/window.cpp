@@ -4,7 +4,8 @@
 // [X] GetModuleHandleA of the program itself (a null name)
 // [X] RegisterClassA: one class, its name and procedure
 // [X] CreateWindowExA: one window of that class, a hidden SDL window; outer
-//     position and size as asked
+//     position and size as asked; on Wayland an EGL window from the start,
+//     so that a missing EGL fails here, with one line, on every SDL
 // [X] ShowWindow: shows the window; a window destroyed from outside before
 //     it is shown is destroyed (WM_DESTROY) instead
 // [X] ShowCursor: Win32's display count, applied once SDL is up
@@ -15,6 +16,7 @@
 // [ ] class names compared without regard to case, class atoms in place of
 //     names, child windows, menus, creation data
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -169,15 +171,22 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   window.swapDeadline = noDeadline;
   cp1252ToUtf8(windowName, window.title, sizeof window.title);
 
-  // Not an OpenGL window yet: on X11 the GL visual is fixed when the window
+  // On X11 not an OpenGL window yet: the GL visual is fixed when the window
   // is made, so SetPixelFormat makes it again. An X display without GLX still
-  // gets its window here, and fails later at ChoosePixelFormat. On Wayland
-  // SDL makes every window an EGL window: without a working EGL the window
-  // itself fails.
+  // gets its window here, and fails later at ChoosePixelFormat. On Wayland an
+  // OpenGL (EGL) window from the start: without a working EGL no context can
+  // ever be made there, and the window itself fails, with the one line that
+  // says so. SDL 2.26 makes every Wayland window an EGL window; 2.32 and
+  // SDL 3 make a plain one, so the failure would come later, as the error box
+  // of a context that OpenGL refused, which is not what the user lacks.
+  const bool onWayland = sdlbackend::onWayland();
+  const std::uint32_t graphics = onWayland ? SDL_WINDOW_OPENGL : 0;
   window.sdlWindow = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
-                                      window.clientHeight, SDL_WINDOW_HIDDEN);
+                                      window.clientHeight, SDL_WINDOW_HIDDEN | graphics);
   if (window.sdlWindow == nullptr) {
-    if (sdlbackend::onWayland()) {
+    if (onWayland) {
+      // A compositor that went away while EGL started fails the window too;
+      // reportFailure then says that the connection was lost.
       reportFailure(
           "cannot open a window on the Wayland display %s: OpenGL (EGL) is missing "
           "or does not work (%s)",

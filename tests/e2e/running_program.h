@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -143,6 +144,19 @@ inline std::string describe(ChildProcess& program) {
   }
   text << ", stderr: \"" << program.stderrText() << '"';
   return text.str();
+}
+
+// How many lines of `text` start with `start`: the program's own lines on a
+// stderr that libraries write on too (libwayland, SDL 3, Mesa).
+inline std::size_t linesStartingWith(const std::string& text, const std::string& start) {
+  std::size_t count = 0;
+  for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
+    count += text.compare(line, start.size(), start) == 0 ? 1 : 0;
+    if (text.find('\n', line) == std::string::npos) {
+      break;
+    }
+  }
+  return count;
 }
 
 // `launch` with the variables that `changes` unsets, then those it sets, in

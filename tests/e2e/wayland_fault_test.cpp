@@ -5,7 +5,6 @@
 // tests run on.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -17,17 +16,6 @@ namespace {
 const std::string kErrorCaption = "Erreur.";
 // sway's criteria for the error box, whose title is the caption.
 const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
-
-std::size_t linesStartingWith(const std::string& text, const std::string& start) {
-  std::size_t count = 0;
-  for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
-    count += text.compare(line, start.size(), start) == 0 ? 1 : 0;
-    if (text.find('\n', line) == std::string::npos) {
-      break;
-    }
-  }
-  return count;
-}
 
 // A private compositor and the program on it, its environment changed by
 // `changes` (withChanges).
@@ -59,12 +47,12 @@ TEST_F(WaylandCompositorLost, ProgramEndsAtOnceWithStatusOneAndOneLine) {
                      << " ms after losing its compositor";
   EXPECT_FALSE(ended->signalled) << *ended;
   EXPECT_EQ(ended->value, 1) << *ended;
+  // SDL 3 says it too, and Mesa warns; the program's own word is one line.
   const std::string& text = program.stderrText();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr: \"" << text << '"';
-  EXPECT_EQ(text.rfind("veltrix: lost the connection to the Wayland compositor " +
-                           compositor.displayName() + " (",
-                       0),
-            0U)
+  EXPECT_EQ(linesStartingWith(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
+  EXPECT_NE(text.find("veltrix: lost the connection to the Wayland compositor " +
+                      compositor.displayName() + " ("),
+            std::string::npos)
       << "stderr: \"" << text << '"';
 }
 
@@ -77,9 +65,13 @@ struct MissingEgl {
   const char* variable;
   const char* value;
 };
+// Mesa is asked for a Gallium driver that it does not have, which refuses
+// every driver on Mesa 22 to 26; a driver folder that does not exist
+// (LIBGL_DRIVERS_PATH) no longer does from Mesa 25 on, whose drivers are
+// built into one library.
 const MissingEgl kMissingEgl[] = {
     {"NoEglVendor", "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent"},
-    {"NoMesaDriver", "LIBGL_DRIVERS_PATH", "/nonexistent"},
+    {"NoMesaDriver", "GALLIUM_DRIVER", "bogus"},
 };
 
 class WaylandWithoutEgl : public ::testing::TestWithParam<MissingEgl>, protected OwnCompositor {};

@@ -145,7 +145,13 @@ std::string Compositor::start(Milliseconds timeout) {
   if (ended) {
     return "sway ended at start-up: " + process_.stderrText();
   }
-  return waited.empty() ? waited : waited + ": " + process_.stderrText();
+  if (!waited.empty()) {
+    return waited + ": " + process_.stderrText();
+  }
+  // The sockets are there before sway's event loop runs, which takes a
+  // SIGTERM for a request to end it, and loses one that comes earlier; the
+  // loop answers on the IPC socket once it runs (and the socket listens).
+  return pollUntil(timeout, "sway's IPC", [&] { return command("nop").empty(); });
 }
 
 std::string Compositor::command(const std::string& command) {
@@ -166,6 +172,10 @@ bool Compositor::waitForWindow(const std::string& criteria, Milliseconds timeout
 void Compositor::kill() {
   process_.sendSignal(SIGKILL);
   process_.waitForExit(kToolTimeout);
+}
+
+void Compositor::sendSignal(int signal) {
+  process_.sendSignal(signal);
 }
 
 // ----------------------------------------------------------------------------

@@ -32,7 +32,8 @@ class Compositor {
   Compositor& operator=(const Compositor&) = delete;
 
   // Starts sway in a private XDG_RUNTIME_DIR (mode 0700) and waits at most
-  // `timeout` for its sockets. Empty on success, otherwise what went wrong.
+  // `timeout` for its sockets, then for its event loop to answer on its IPC
+  // socket. Empty on success, otherwise what went wrong.
   std::string start(Milliseconds timeout);
   // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients.
   const std::string& displayName() const { return displayName_; }
@@ -50,6 +51,9 @@ class Compositor {
   // Ends the compositor at once with SIGKILL, as a crash would, and reaps
   // it: every client loses its connection.
   void kill();
+  // Sends `signal` to the compositor and returns at once; the compositor is
+  // reaped when this object goes.
+  void sendSignal(int signal);
 
  private:
   ChildProcess process_;
