@@ -17,10 +17,9 @@ if (($# > 1)); then
   exit 2
 fi
 
-# Python (its standard library alone) turns the committed icons into the
-# window's icon, compiled into the program. The backend asks SDL's Wayland
-# connection for its state, through wayland-client's headers and library.
-packages=(cmake g++ make pkg-config python3 libsdl2-dev libx11-dev libx11-xcb-dev libwayland-dev
+# The backend asks SDL's Wayland connection for its state, through
+# wayland-client's headers and library.
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libx11-xcb-dev libwayland-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
 if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest and Google Benchmark; a private X server with software OpenGL
@@ -41,8 +40,10 @@ fi
 if [[ "${1:-}" == "--tests" ]]; then
   # The validators of the desktop entry, the AppStream metadata and the
   # package; PyYAML reads AppStream's output and lexgrog (man-db) the manual
-  # page's summary; rsvg-convert re-makes the icons to compare them.
-  packages+=(desktop-file-utils appstream lintian python3-yaml man-db librsvg2-bin)
+  # page's summary; rsvg-convert re-makes the icons to compare them. Python
+  # runs the icons' script and the checks of the package, the Windows build
+  # and the benchmarks.
+  packages+=(desktop-file-utils appstream lintian python3 python3-yaml man-db librsvg2-bin)
   # The Windows build and its tests: MinGW-w64 with the Windows headers and
   # import libraries, GoogleTest's sources to build for it, Wine to run the
   # exes, NSIS for the installer, icoutils to make the exe's icon and read

@@ -33,15 +33,20 @@ which keeps the three columns of the top and the three rows of the side.
 Round the puzzle runs a one-pixel black rim, and round that a one-pixel halo
 of white at three-eighths opacity: the rim holds the picture on a light
 background, the halo on a dark one.
-"""
 
-import struct
-import zlib
+Last it writes OUTPUT_DIR/window_icon_images.inc, the window's icon that the
+program compiles in: the PNGs of 16 to 64 pixels, read back from what it has
+just written, as C++ data. It is committed with the PNGs, so that building the
+program needs no Python and no PNG decoder; check-icons.sh holds it to the
+committed PNGs pixel for pixel.
+"""
 
 import math
 import os
+import struct
 import subprocess
 import sys
+import zlib
 
 ICON_ID = "org.veltrix.Veltrix"
 PNG_SIZES = (32, 48, 64, 128, 256)
@@ -247,6 +252,97 @@ def write_png(path, image):
         png.write(chunk(b"IEND", b""))
 
 
+# The sizes that the window carries, smallest first, in its _NET_WM_ICON;
+# window managers and task bars pick the one they show.
+WINDOW_ICON_SIZES = (16, 24, 32, 48, 64)
+WINDOW_ICON_FILE = "window_icon_images.inc"
+
+
+def png_path(output, size):
+    return os.path.join(output, "hicolor", f"{size}x{size}", "apps", ICON_ID + ".png")
+
+
+def png_chunks(data, path):
+    """The PNG's chunks in order, as (type, body)."""
+    if not data.startswith(b"\x89PNG\r\n\x1a\n"):
+        sys.exit(f"make-icons: {path} is not a PNG")
+    offset = 8
+    while offset < len(data):
+        (length,) = struct.unpack_from(">I", data, offset)
+        kind = data[offset + 4 : offset + 8]
+        yield kind, data[offset + 8 : offset + 8 + length]
+        offset += 12 + length
+
+
+def paeth(left, up, up_left):
+    estimate = left + up - up_left
+    to_left, to_up, to_up_left = (abs(estimate - p) for p in (left, up, up_left))
+    if to_left <= to_up and to_left <= to_up_left:
+        return left
+    return up if to_up <= to_up_left else up_left
+
+
+def unfiltered_rows(scanlines, width, height):
+    """Undoes the filter of each scanline (one filter byte, then the row's
+    RGBA bytes) and yields the rows' bytes."""
+    stride = 4 * width
+    previous = bytearray(stride)
+    for offset in range(0, height * (stride + 1), stride + 1):
+        kind = scanlines[offset]
+        row = bytearray(scanlines[offset + 1 : offset + 1 + stride])
+        for i in range(stride):
+            left = row[i - 4] if i >= 4 else 0
+            up_left = previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + previous[i]) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + previous[i]) // 2) & 0xFF
+            elif kind == 4:
+                row[i] = (row[i] + paeth(left, previous[i], up_left)) & 0xFF
+            elif kind != 0:
+                sys.exit(f"make-icons: unknown PNG filter {kind}")
+        yield bytes(row)
+        previous = row
+
+
+def read_png(path):
+    """The rows of an 8-bit RGBA PNG without interlacing (what rsvg-convert and
+    write_png write), each a list of (r, g, b, a)."""
+    with open(path, "rb") as png:
+        data = png.read()
+    header, compressed = None, b""
+    for kind, body in png_chunks(data, path):
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed += body
+    if header is None or header[2:5] != (8, 6, 0) or header[6] != 0:
+        sys.exit(f"make-icons: {path} is not an 8-bit RGBA PNG without interlacing")
+    width, height = header[:2]
+    rows = unfiltered_rows(zlib.decompress(compressed), width, height)
+    return [list(struct.iter_unpack("4B", row)) for row in rows]
+
+
+def window_icon(output):
+    """The window's icon as C++ data, in the layout of _NET_WM_ICON: each image
+    its width and its height, then its pixels row by row from the top left as
+    0xAARRGGBB, not premultiplied; one line per row."""
+    lines = [
+        "// The window's icon, written by packaging/icons/make-icons.py from the PNGs",
+        "// beside it; platform/sdl/window_icon.cpp compiles it in. Each image: its",
+        "// width, its height, then a line per row of pixels as 0xAARRGGBB.",
+        "// clang-format off",
+    ]
+    for size in WINDOW_ICON_SIZES:
+        rows = read_png(png_path(output, size))
+        lines += [f"// {size} x {size}", f"{size}, {size},"]
+        for row in rows:
+            lines.append(" ".join(f"0x{a << 24 | r << 16 | g << 8 | b:08X}," for r, g, b, a in row))
+    return "\n".join(lines) + "\n"
+
+
 def main():
     output = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     scalable = os.path.join(output, "hicolor", "scalable", "apps")
@@ -255,20 +351,21 @@ def main():
     with open(svg_path, "w", encoding="utf-8") as svg:
         svg.write(make_svg())
     for size in PNG_SIZES:
-        folder = os.path.join(output, "hicolor", f"{size}x{size}", "apps")
-        os.makedirs(folder, exist_ok=True)
-        png_path = os.path.join(folder, ICON_ID + ".png")
+        png = png_path(output, size)
+        os.makedirs(os.path.dirname(png), exist_ok=True)
         try:
             subprocess.run(
-                ["rsvg-convert", "--width", str(size), "--height", str(size), "--output", png_path, svg_path],
+                ["rsvg-convert", "--width", str(size), "--height", str(size), "--output", png, svg_path],
                 check=True,
             )
         except FileNotFoundError:
             sys.exit("make-icons: rsvg-convert is missing (Debian package librsvg2-bin)")
     for size, drawing in PIXEL_ICONS.items():
-        folder = os.path.join(output, "hicolor", f"{size}x{size}", "apps")
-        os.makedirs(folder, exist_ok=True)
-        write_png(os.path.join(folder, ICON_ID + ".png"), pixel_icon(size, **drawing))
+        png = png_path(output, size)
+        os.makedirs(os.path.dirname(png), exist_ok=True)
+        write_png(png, pixel_icon(size, **drawing))
+    with open(os.path.join(output, WINDOW_ICON_FILE), "w", encoding="ascii") as data:
+        data.write(window_icon(output))
     print(f"make-icons: wrote the icons in {os.path.join(output, 'hicolor')}")
 
 

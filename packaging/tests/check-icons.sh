@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Re-makes the icons with their script in a temporary folder and compares
 # them with the committed ones: the same SVG, and PNGs alike but for a
-# rasteriser's rounding (compare-icon.py). The sizes drawn pixel for pixel
-# must also keep their outline on white and on black (check-icon-outline.py).
+# rasteriser's rounding (compare-icon.py). The window's icon, which the
+# program compiles in, must carry the sizes that the script writes, each the
+# committed PNG exactly (check-window-icon.py). The sizes drawn pixel for
+# pixel must also keep their outline on white and on black
+# (check-icon-outline.py).
 #   check-icons.sh ICONS_DIR
 set -euo pipefail
 icons="$1"
@@ -20,6 +23,8 @@ while IFS= read -r made; do
     stale=1
   elif [[ "$made" == *.svg ]]; then
     cmp -s "$made" "$committed" || { echo "differs from the script's: $relative" >&2; stale=1; }
+  elif [[ "$made" == *.inc ]]; then
+    "$here/check-window-icon.py" "$made" "$committed" "$icons" >&2 || stale=1
   else
     difference="$("$here/compare-icon.py" "$made" "$committed")" ||
       { echo "differs from the script's: $relative ($difference)" >&2; stale=1; }

@@ -1,8 +1,9 @@
-// The window's icon: the application's icon, compiled into the program from
-// the PNGs of packaging/icons when it is built, so that it needs no file at
-// run time.
+// The window's icon: the application's icon, compiled into the program so
+// that it needs no file at run time. Its pixels are those of the committed
+// PNGs of packaging/icons, written beside them as C++ data by the script that
+// makes the icons, so that building the program needs no Python.
 //
-// [X] X11: _NET_WM_ICON with every size (16, 32, 48 and 64 pixels), from which
+// [X] X11: _NET_WM_ICON with every size (16, 24, 32, 48 and 64 pixels), from which
 //     window managers and task bars pick the one they show
 // [X] other window systems: the largest size, through SDL_SetWindowIcon,
 //     where SDL's driver has window icons at all
@@ -20,7 +21,7 @@ namespace {
 // The images in the layout of _NET_WM_ICON, smallest first: each its width,
 // its height, then its pixels as 0xAARRGGBB, row by row from the top left.
 constexpr std::uint32_t iconImages[] = {
-#include "window_icon_images.inc"
+#include "packaging/icons/window_icon_images.inc"
 };
 constexpr std::size_t iconLength = sizeof iconImages / sizeof iconImages[0];
 

@@ -79,6 +79,8 @@ constexpr IconPixel kIconPixels[] = {
     {16, 4, 2, 0xFFFFFFFF, "the white top"},
     {16, 1, 4, 0xFF000000, "the black rim"},
     {16, 5, 0, 0x60FFFFFF, "the light halo, whose colour is not premultiplied"},
+    {24, 4, 10, 0xFFFF0000, "the red front"},
+    {24, 19, 8, 0xFF00FF00, "the green right side"},
     {32, 11, 19, 0xFFFF0000, "the red front"},
     {48, 16, 28, 0xFFFF0000, "the red front"},
     {64, 22, 38, 0xFFFF0000, "the red front"},
@@ -122,7 +124,7 @@ TEST_F(MainWindow, CarriesTheApplicationIconFrom16To64Pixels) {
   const std::optional<std::map<unsigned long, std::size_t>> images = iconImages(icon);
   ASSERT_TRUE(images) << "_NET_WM_ICON is not a list of square images (" << icon.size()
                       << " cardinals)";
-  for (const unsigned long size : {16UL, 32UL, 48UL, 64UL}) {
+  for (const unsigned long size : {16UL, 24UL, 32UL, 48UL, 64UL}) {
     EXPECT_EQ(images->count(size), 1U) << "no " << size << " x " << size << " image";
   }
   for (const IconPixel& pixel : kIconPixels) {
