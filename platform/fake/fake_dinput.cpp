@@ -3,7 +3,10 @@
 // rules the SDL backend follows too, platform/dinput_rule.h), scripted key
 // states and mouse items, and results injected into any call.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_record.h"

@@ -15,6 +15,7 @@
 // [ ] class names compared without regard to case, class atoms in place of
 //     names, child windows, menus, creation data
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 

@@ -10,6 +10,7 @@
 // top-left 800 × 600 pixels.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
