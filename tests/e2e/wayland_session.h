@@ -33,11 +33,15 @@ class Compositor {
   Compositor& operator=(const Compositor&) = delete;
 
   // Starts sway in a private XDG_RUNTIME_DIR (mode 0700) and waits at most
-  // `timeout` for its sockets. Empty on success, otherwise what went wrong.
-  std::string start(Milliseconds timeout);
+  // `timeout` for its sockets. With `xwayland`, sway runs XWayland for X
+  // clients as a desktop does, and the start waits for its DISPLAY too.
+  // Empty on success, otherwise what went wrong.
+  std::string start(Milliseconds timeout, bool xwayland = false);
   // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients.
   const std::string& displayName() const { return displayName_; }
   const std::string& runtimeDir() const { return runtimeDir_; }
+  // The DISPLAY of its XWayland; empty without.
+  const std::string& xDisplayName() const { return xDisplayName_; }
 
   // Runs a sway command through its IPC (swaymsg); empty on success,
   // otherwise what went wrong.
@@ -56,6 +60,7 @@ class Compositor {
   ChildProcess process_;
   std::string runtimeDir_;
   std::string displayName_;
+  std::string xDisplayName_;
   std::string ipcSocket_;
 };
 

@@ -1,0 +1,52 @@
+// The program on a Wayland desktop that also runs X clients through
+// XWayland, where both DISPLAY and WAYLAND_DISPLAY are set: it opens its
+// window on X11, that is on XWayland, shows the solved puzzle there and ends
+// with status 0 when the compositor asks the window to close.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/e2e/cube_model.h"
+#include "tests/e2e/puzzle_screen.h"
+#include "tests/e2e/running_program.h"
+
+namespace e2e {
+namespace {
+
+// sway's criteria for the program's main window as an X client of XWayland.
+constexpr const char* kMainWindowOnXWayland =
+    "[shell=\"xwayland\" title=\"^Veltrix ou cube hongrois$\"]";
+
+class XWaylandProgram : public ProgramOnItsOwnDisplay {
+ protected:
+  // A headless sway with XWayland, and the program started with both
+  // displays in its environment, as on a Wayland desktop.
+  void SetUp() override {
+    ASSERT_EQ(compositor.start(kStartTimeout, true), "");
+    ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
+    Launch bothDisplays;
+    bothDisplays.setEnv = {{"DISPLAY", compositor.xDisplayName()}};
+    ASSERT_EQ(program.start(withChanges(programOnCompositor(compositor), bothDisplays)), "");
+  }
+};
+
+TEST_F(XWaylandProgram, OpensOnX11ShowsTheSolvedPuzzleAndClosesWithStatusZero) {
+  ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnXWayland, kStartTimeout))
+      << "no X11 window of the program was shown; the program " << describe(program)
+      << (compositor.hasWindow(kMainWindowOnWayland) ? " (its window is a Wayland one)" : "");
+
+  const Outcome shown =
+      waitForExpected(wayland, program, viewOf(CubeModel(), kStartCamera), nullptr, kStartTimeout);
+  EXPECT_TRUE(shown.picture) << shown.failure;
+
+  EXPECT_EQ(compositor.command(std::string(kMainWindowOnXWayland) + " kill"), "");
+  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
+  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
+                     << " ms after the close request";
+  EXPECT_FALSE(ended->signalled) << *ended;
+  EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
+}
+
+}  // namespace
+}  // namespace e2e
