@@ -32,18 +32,24 @@ constexpr const char* kSwayConfig =
     "default_floating_border none\n"
     "for_window [app_id=\".*\"] floating enable, move position 0 0\n";
 
-// With XWayland, started as a desktop does when the first X client
-// connects: its windows float at the same corner, and the DISPLAY that sway
-// gives its children is written to a file of the runtime folder, made whole
-// under another name first.
+// With XWayland, started with sway (through xwayland_auth.sh, which gives
+// it its authority file): its windows float at the same corner, and the
+// DISPLAY that sway gives its children is written to a file of the runtime
+// folder, made whole under another name first.
 std::string xwaylandConfig(bool xwayland, const std::string& displayFile) {
   if (!xwayland) {
     return "xwayland disable\n";
   }
-  return "xwayland enable\n"
+  return "xwayland force\n"
          "for_window [shell=\"xwayland\"] floating enable, move position 0 0\n"
          "exec printenv DISPLAY >" +
          displayFile + ".new && mv " + displayFile + ".new " + displayFile + "\n";
+}
+
+// Whether the file at `path` exists and holds something.
+bool holdsSomething(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::file_size(path, error) > 0 && !error;
 }
 
 // The first line of a file; empty while there is none.
@@ -151,7 +157,12 @@ std::string Compositor::start(Milliseconds timeout, bool xwayland) {
                    {"WLR_BACKENDS", "headless"},
                    {"WLR_RENDERER", "pixman"},
                    {"WLR_LIBINPUT_NO_DEVICES", "1"}};
-  launch.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK"};
+  launch.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK", "XAUTHORITY"};
+  if (xwayland) {
+    xAuthority_ = runtimeDir_ + "/xauthority";
+    launch.setEnv.emplace_back("WLR_XWAYLAND", VELTRIX_XWAYLAND_AUTH);
+    launch.setEnv.emplace_back("XAUTHORITY", xAuthority_);
+  }
   // sway writes only its errors, a few lines a run.
   launch.captureStderr = true;
   const std::string started = process_.start(launch);
@@ -167,8 +178,8 @@ std::string Compositor::start(Milliseconds timeout, bool xwayland) {
       xDisplayName_ = firstLineOf(displayFile);
     }
     ended = process_.waitForExit(Milliseconds(0)).has_value();
-    return ended ||
-           (!displayName_.empty() && !ipcSocket_.empty() && (!xwayland || !xDisplayName_.empty()));
+    return ended || (!displayName_.empty() && !ipcSocket_.empty() &&
+                     (!xwayland || (!xDisplayName_.empty() && holdsSomething(xAuthority_))));
   });
   if (ended) {
     return "sway ended at start-up: " + process_.stderrText();

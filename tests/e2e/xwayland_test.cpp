@@ -26,7 +26,8 @@ class XWaylandProgram : public ProgramOnItsOwnDisplay {
     ASSERT_EQ(compositor.start(kStartTimeout, true), "");
     ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
     Launch bothDisplays;
-    bothDisplays.setEnv = {{"DISPLAY", compositor.xDisplayName()}};
+    bothDisplays.setEnv = {{"DISPLAY", compositor.xDisplayName()},
+                           {"XAUTHORITY", compositor.xAuthority()}};
     ASSERT_EQ(program.start(withChanges(programOnCompositor(compositor), bothDisplays)), "");
   }
 };
