@@ -20,14 +20,16 @@ cd "$(dirname "$0")/.."
 # the arm64 program too. A suite named RELEASE-PRESET runs the preset's tests
 # in the Debian root of that release.
 all_suites=(windows arm64 default sanitize trixie-default forky-default)
+# Suites that run only when named.
+other_suites=(trixie-sanitize forky-sanitize)
 chosen=()
 while (($# > 0)); do
   if [[ "$1" != --suite || $# -lt 2 ]]; then
-    echo "usage: tools/test.sh [--suite NAME]... (NAME one of: ${all_suites[*]})" >&2
+    echo "usage: tools/test.sh [--suite NAME]... (NAME one of: ${all_suites[*]} ${other_suites[*]})" >&2
     exit 2
   fi
-  if [[ " ${all_suites[*]} " != *" $2 "* ]]; then
-    echo "test.sh: no suite '$2' (one of: ${all_suites[*]})" >&2
+  if [[ " ${all_suites[*]} ${other_suites[*]} " != *" $2 "* ]]; then
+    echo "test.sh: no suite '$2' (one of: ${all_suites[*]} ${other_suites[*]})" >&2
     exit 2
   fi
   chosen+=("$2")
