@@ -37,6 +37,11 @@ TEST_F(XWaylandProgram, OpensOnX11ShowsTheSolvedPuzzleAndClosesWithStatusZero) {
       << "no X11 window of the program was shown; the program " << describe(program)
       << (compositor.hasWindow(kMainWindowOnWayland) ? " (its window is a Wayland one)" : "");
 
+  // sway floats the window at the corner when it maps it, but an X client
+  // may still place its window itself once it is shown (under SDL 3 the
+  // picture was seen away from the corner now and then): the window is
+  // moved back, so that its client area is the screen's corner.
+  EXPECT_EQ(compositor.command(std::string(kMainWindowOnXWayland) + " move position 0 0"), "");
   const Outcome shown =
       waitForExpected(wayland, program, viewOf(CubeModel(), kStartCamera), nullptr, kStartTimeout);
   EXPECT_TRUE(shown.picture) << shown.failure;
