@@ -7,7 +7,8 @@
 # tests and the end-to-end tests again against a program built with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests once
 # more in a Debian 13 root and in a Debian testing root (tools/debian-root.sh),
-# on those releases' compilers, SDL, Mesa and tools. Every suite runs, whatever
+# on those releases' compilers, SDL, Mesa and tools, without and with the
+# sanitizers. Every suite runs, whatever
 # failed before it; the end names the suites that failed, and the script fails
 # if any did.
 #   tools/test.sh                   every suite
@@ -19,17 +20,16 @@ cd "$(dirname "$0")/.."
 # end-to-end tests of the default build run the Windows exe and installer and
 # the arm64 program too. A suite named RELEASE-PRESET runs the preset's tests
 # in the Debian root of that release.
-all_suites=(windows arm64 default sanitize trixie-default forky-default)
-# Suites that run only when named.
-other_suites=(trixie-sanitize forky-sanitize)
+all_suites=(windows arm64 default sanitize trixie-default forky-default trixie-sanitize
+  forky-sanitize)
 chosen=()
 while (($# > 0)); do
   if [[ "$1" != --suite || $# -lt 2 ]]; then
-    echo "usage: tools/test.sh [--suite NAME]... (NAME one of: ${all_suites[*]} ${other_suites[*]})" >&2
+    echo "usage: tools/test.sh [--suite NAME]... (NAME one of: ${all_suites[*]})" >&2
     exit 2
   fi
-  if [[ " ${all_suites[*]} ${other_suites[*]} " != *" $2 "* ]]; then
-    echo "test.sh: no suite '$2' (one of: ${all_suites[*]} ${other_suites[*]})" >&2
+  if [[ " ${all_suites[*]} " != *" $2 "* ]]; then
+    echo "test.sh: no suite '$2' (one of: ${all_suites[*]})" >&2
     exit 2
   fi
   chosen+=("$2")

@@ -20,15 +20,16 @@ constexpr const char* kMainWindowOnXWayland =
 
 class XWaylandProgram : public ProgramOnItsOwnDisplay {
  protected:
-  // A headless sway with XWayland, and the program started with both
-  // displays in its environment, as on a Wayland desktop.
+  // A headless sway with XWayland, and the program started as an X client
+  // of it with the compositor's variables set too, as on a Wayland desktop.
   void SetUp() override {
     ASSERT_EQ(compositor.start(kStartTimeout, true), "");
     ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
-    Launch bothDisplays;
-    bothDisplays.setEnv = {{"DISPLAY", compositor.xDisplayName()},
-                           {"XAUTHORITY", compositor.xAuthority()}};
-    ASSERT_EQ(program.start(withChanges(programOnCompositor(compositor), bothDisplays)), "");
+    Launch waylandToo;
+    waylandToo.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
+                         {"XDG_RUNTIME_DIR", compositor.runtimeDir()},
+                         {"XAUTHORITY", compositor.xAuthority()}};
+    ASSERT_EQ(program.start(withChanges(programOn(compositor.xDisplayName()), waylandToo)), "");
   }
 };
 
