@@ -23,7 +23,8 @@ root="$(realpath -m "${2:-$checkout/build/root-$release}")"
 # entering the root needs: umount (mount), which the essential packages of
 # testing no longer bring, and unshare (util-linux), with which the tests
 # start sway in a user namespace.
-mapfile -t packages < <("$checkout/tools/install-deps.sh" --linux-tests --print)
+listed="$("$checkout/tools/install-deps.sh" --linux-tests --print)"
+mapfile -t packages <<<"$listed"
 packages+=(mount util-linux)
 stamp_name=.veltrix-root
 wanted="$release amd64 ${packages[*]}"
