@@ -153,4 +153,8 @@ if ((${#failed[@]} > 0)); then
   echo "Failed suites: $(list "${failed[@]}")" >&2
   exit 1
 fi
-echo "Every suite passed."
+if ((${#skipped[@]} > 0)); then
+  echo "Every suite that ran passed."
+else
+  echo "Every suite passed."
+fi
