@@ -27,7 +27,7 @@ listed="$("$checkout/tools/install-deps.sh" --linux-tests --print)"
 mapfile -t packages <<<"$listed"
 packages+=(mount util-linux)
 stamp_name=.veltrix-root
-wanted="$release amd64 ${packages[*]}"
+wanted="$release amd64 machine-id ${packages[*]}"
 
 if [[ -f "$root/$stamp_name" && "$(cat "$root/$stamp_name")" == "$wanted" ]]; then
   exit 0
@@ -65,6 +65,10 @@ include="$(IFS=,; echo "${packages[*]}")"
 # apt-get update in it before an apt-get install.
 mmdebstrap --quiet --mode=root --variant=apt --include="$include" \
   --aptopt='Acquire::Check-Valid-Until "false"' "$release" "$new"
+# Like an installed system, the root has a machine id of its own, which
+# D-Bus clients (zenity) read; without, they warn on stderr. mmdebstrap
+# leaves the file empty, so that its roots come out the same each time.
+tr -d - </proc/sys/kernel/random/uuid >"$new/etc/machine-id"
 echo "$wanted" >"$new/$stamp_name"
 
 rm -rf --one-file-system "$root"
