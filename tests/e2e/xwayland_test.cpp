@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/cube_model.h"
+#include "tests/e2e/poll.h"
 #include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/running_program.h"
 
@@ -17,6 +18,10 @@ namespace {
 // sway's criteria for the program's main window as an X client of XWayland.
 constexpr const char* kMainWindowOnXWayland =
     "[shell=\"xwayland\" title=\"^Veltrix ou cube hongrois$\"]";
+
+// How long the picture is looked for at the corner before the window is
+// moved there once more: a few of the program's frames on a loaded machine.
+constexpr Milliseconds kLookAtTheCorner{3000};
 
 class XWaylandProgram : public ProgramOnItsOwnDisplay {
  protected:
@@ -41,10 +46,16 @@ TEST_F(XWaylandProgram, OpensOnX11ShowsTheSolvedPuzzleAndClosesWithStatusZero) {
   // sway floats the window at the corner when it maps it, but an X client
   // may still place its window itself once it is shown (under SDL 3 the
   // picture was seen away from the corner now and then): the window is
-  // moved back, so that its client area is the screen's corner.
-  EXPECT_EQ(compositor.command(std::string(kMainWindowOnXWayland) + " move position 0 0"), "");
-  const Outcome shown =
-      waitForExpected(wayland, program, viewOf(CubeModel(), kStartCamera), nullptr, kStartTimeout);
+  // moved back, and again whenever the picture settles elsewhere, so that its
+  // client area is the screen's corner.
+  const std::string moveToCorner = std::string(kMainWindowOnXWayland) + " move position 0 0";
+  Outcome shown;
+  pollUntil(kStartTimeout, "the solved puzzle at the screen's corner", [&] {
+    EXPECT_EQ(compositor.command(moveToCorner), "");
+    shown = waitForExpected(wayland, program, viewOf(CubeModel(), kStartCamera), nullptr,
+                            kLookAtTheCorner);
+    return shown.picture.has_value() || program.waitForExit(Milliseconds(0)).has_value();
+  });
   EXPECT_TRUE(shown.picture) << shown.failure;
 
   EXPECT_EQ(compositor.command(std::string(kMainWindowOnXWayland) + " kill"), "");
