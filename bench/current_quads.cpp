@@ -1,5 +1,7 @@
 #include "bench/current_quads.h"
 
+#include <cstdint>
+
 #include <GL/gl.h>
 
 #include "cube/cubies.h"

@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "app/cube_renderer.h"

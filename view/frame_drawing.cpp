@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdint>
+
 #include "app/cube_renderer.h"
 #include "app/main_window.h"
 #include "cube/cubies.h"

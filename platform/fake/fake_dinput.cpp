@@ -2,6 +2,7 @@
 // the two devices, with their lifetimes, acquisition and lost input by the
 // rules that the SDL backend follows too (platform/dinput_rule.h), scripted
 // key states and mouse items, and results injected into any call.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <deque>

@@ -1,10 +1,12 @@
 // The Win32, WGL and kernel32 side of the recording backend.
 #include "platform/fake/fake_platform.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <set>
 
 #include "platform/fake/fake_record.h"

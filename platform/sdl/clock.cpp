@@ -1,5 +1,7 @@
 // The performance counter: CLOCK_MONOTONIC in nanoseconds, so readings only
 // grow, and a frequency of one per nanosecond needs no conversion.
+#include <cstdint>
+
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/win32.h"
 

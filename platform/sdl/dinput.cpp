@@ -49,6 +49,8 @@
 // asks the server which keys are down, so a key held across the return reads
 // down. The mouse, once re-acquired, buffers what SDL reports: X11 sends the
 // pointer's events to the window under it, focused or not.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sdl/backend.h"

@@ -17,6 +17,8 @@
 // [ ] message filters of PeekMessageA: ignored, every message matches
 // [ ] character messages (TranslateMessage), painting, sizing, activation
 // [ ] keyboard and mouse messages: the program reads them through DirectInput
+#include <cstdint>
+
 #include "platform/sdl/backend.h"
 
 using sdlbackend::state;

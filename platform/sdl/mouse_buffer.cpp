@@ -2,6 +2,7 @@
 #include "platform/sdl/mouse_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace sdlbackend {

@@ -10,6 +10,7 @@
 // sleep (a high-resolution waitable timer where the system has one, else a
 // plain one) and the display's refresh rate (EnumDisplaySettings of the
 // window's monitor; 60 Hz when unknown).
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 

@@ -35,6 +35,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "tests/e2e/puzzle_screen.h"
 
 #include <chrono>
+#include <cstddef>
 #include <sstream>
 
 namespace e2e {

@@ -1,5 +1,6 @@
 #include "tests/e2e/screen.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace e2e {

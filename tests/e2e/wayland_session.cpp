@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 namespace e2e {
 namespace {
@@ -24,11 +27,37 @@ constexpr Milliseconds kToolTimeout{20000};
 // One output the size of the X tests' screen; every window floats at the
 // top-left corner without decorations, as on a bare X server.
 constexpr const char* kSwayConfig =
-    "xwayland disable\n"
     "output HEADLESS-1 mode 1024x768 position 0 0\n"
     "default_border none\n"
     "default_floating_border none\n"
     "for_window [app_id=\".*\"] floating enable, move position 0 0\n";
+
+// With XWayland, started with sway (through xwayland_auth.sh, which gives
+// it its authority file): its windows float at the same corner, and the
+// DISPLAY that sway gives its children is written to a file of the runtime
+// folder, made whole under another name first.
+std::string xwaylandConfig(bool xwayland, const std::string& displayFile) {
+  if (!xwayland) {
+    return "xwayland disable\n";
+  }
+  return "xwayland force\n"
+         "for_window [shell=\"xwayland\"] floating enable, move position 0 0\n"
+         "exec printenv DISPLAY >" +
+         displayFile + ".new && mv " + displayFile + ".new " + displayFile + "\n";
+}
+
+// Whether the file at `path` exists and holds something.
+bool holdsSomething(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::file_size(path, error) > 0 && !error;
+}
+
+// The first line of a file; empty while there is none.
+std::string firstLineOf(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  return std::getline(file, line) ? line : std::string();
+}
 
 // The one file of the private runtime folder whose name starts with
 // `prefix` and does not end with `unwanted`, or empty.
@@ -110,14 +139,15 @@ Compositor::~Compositor() {
   }
 }
 
-std::string Compositor::start(Milliseconds timeout) {
+std::string Compositor::start(Milliseconds timeout, bool xwayland) {
   char folder[] = "/tmp/veltrix-wayland-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     return std::string("mkdtemp: ") + std::strerror(errno);
   }
   runtimeDir_ = folder;
   const std::string config = runtimeDir_ + "/sway.conf";
-  std::ofstream(config) << kSwayConfig;
+  const std::string displayFile = runtimeDir_ + "/x-display";
+  std::ofstream(config) << xwaylandConfig(xwayland, displayFile) << kSwayConfig;
 
   Launch launch;
   // Inside the namespace the compositor is user 1000; outside, files it
@@ -127,7 +157,12 @@ std::string Compositor::start(Milliseconds timeout) {
                    {"WLR_BACKENDS", "headless"},
                    {"WLR_RENDERER", "pixman"},
                    {"WLR_LIBINPUT_NO_DEVICES", "1"}};
-  launch.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK"};
+  launch.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK", "XAUTHORITY"};
+  if (xwayland) {
+    xAuthority_ = runtimeDir_ + "/xauthority";
+    launch.setEnv.emplace_back("WLR_XWAYLAND", VELTRIX_XWAYLAND_AUTH);
+    launch.setEnv.emplace_back("XAUTHORITY", xAuthority_);
+  }
   // sway writes only its errors, a few lines a run.
   launch.captureStderr = true;
   const std::string started = process_.start(launch);
@@ -139,8 +174,12 @@ std::string Compositor::start(Milliseconds timeout) {
     displayName_ = fileStartingWith(runtimeDir_, "wayland-", ".lock");
     const std::string ipc = fileStartingWith(runtimeDir_, "sway-ipc.", ".lock");
     ipcSocket_ = ipc.empty() ? ipc : runtimeDir_ + "/" + ipc;
+    if (xwayland) {
+      xDisplayName_ = firstLineOf(displayFile);
+    }
     ended = process_.waitForExit(Milliseconds(0)).has_value();
-    return ended || (!displayName_.empty() && !ipcSocket_.empty());
+    return ended || (!displayName_.empty() && !ipcSocket_.empty() &&
+                     (!xwayland || (!xDisplayName_.empty() && holdsSomething(xAuthority_))));
   });
   if (ended) {
     return "sway ended at start-up: " + process_.stderrText();

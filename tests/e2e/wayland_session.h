@@ -10,6 +10,7 @@
 // top-left 800 × 600 pixels.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,11 +34,16 @@ class Compositor {
 
   // Starts sway in a private XDG_RUNTIME_DIR (mode 0700) and waits at most
   // `timeout` for its sockets, then for its event loop to answer on its IPC
-  // socket. Empty on success, otherwise what went wrong.
-  std::string start(Milliseconds timeout);
+  // socket. With `xwayland`, sway runs XWayland for X clients as a desktop
+  // does, and the start waits for its DISPLAY and its authority file too.
+  // Empty on success, otherwise what went wrong.
+  std::string start(Milliseconds timeout, bool xwayland = false);
   // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients.
   const std::string& displayName() const { return displayName_; }
   const std::string& runtimeDir() const { return runtimeDir_; }
+  // The DISPLAY and XAUTHORITY of its XWayland; empty without.
+  const std::string& xDisplayName() const { return xDisplayName_; }
+  const std::string& xAuthority() const { return xAuthority_; }
 
   // Runs a sway command through its IPC (swaymsg); empty on success,
   // otherwise what went wrong.
@@ -59,6 +65,8 @@ class Compositor {
   ChildProcess process_;
   std::string runtimeDir_;
   std::string displayName_;
+  std::string xDisplayName_;
+  std::string xAuthority_;
   std::string ipcSocket_;
 };
 

@@ -2,6 +2,7 @@
 // burst of catch-up frames after a stall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/pacing_rule.h"

@@ -1,6 +1,8 @@
 // The message queue: order, a full ring, and when WM_QUIT comes out.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "platform/sdl/message_queue.h"
 
 namespace {

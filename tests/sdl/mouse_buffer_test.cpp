@@ -2,6 +2,7 @@
 // and the items that SDL's mouse events make.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/sdl/mouse_buffer.h"

@@ -2,6 +2,7 @@
 // formats are tried for a request.
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <vector>
 
 #include "platform/sdl/pixel_formats.h"

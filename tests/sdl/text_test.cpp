@@ -2,6 +2,7 @@
 // conversion into a buffer too small for the text.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 

@@ -4,6 +4,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "app/main_window.h"
 #include "input/devices.h"
 #include "platform/fake/fake_platform.h"

@@ -2,6 +2,10 @@
 // status, run through WinMain on the recording backend.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "app/cube_renderer.h"
 #include "app/frame_clock.h"
 #include "app/main_window.h"

@@ -2,6 +2,9 @@
 // lock while a turn runs, and how a keyboard that loses its input is read.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "cube/turn_stage.h"
 #include "cube/turns.h"
 #include "input/devices.h"

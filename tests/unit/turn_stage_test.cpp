@@ -2,7 +2,11 @@
 // the scramble with scripted counter readings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "app/frame_clock.h"
 #include "app/main_window.h"

@@ -2,7 +2,10 @@
 // invariants that hold over any sequence of turns.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <random>
