@@ -18,6 +18,7 @@
 // [ ] character messages (TranslateMessage), painting, sizing, activation
 // [ ] keyboard and mouse messages: the program reads them through DirectInput
 #include "platform/sdl/backend.h"
+#include "platform/sdl/window_system.h"
 
 using sdlbackend::state;
 
@@ -64,8 +65,7 @@ void routeWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-}  // namespace
-
+// Hands an SDL event to the part of the backend that owns it.
 void routeEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT) {
     routeWindowEvent(event.window);
@@ -82,8 +82,6 @@ void routeEvent(const SDL_Event& event) {
   }
   feedInput(event);
 }
-
-namespace {
 
 void pumpEvents() {
   SDL_Event event;
