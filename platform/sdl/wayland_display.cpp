@@ -91,6 +91,7 @@ ConnectionWatch watch{{}, {}, false, -1, {}, 0, -1, {}, false, false, {}};
 // watcher or the SIGSEGV guard. The others leave the writer to end the
 // process.
 std::atomic<bool> endingForLostConnection{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the SIGSEGV guard sets it");
 
 [[noreturn]] void endForLostConnection() {
   if (endingForLostConnection.exchange(true)) {
@@ -202,6 +203,9 @@ void* watchConnection(void*) {
 // connection, it is one of them reading what never came: the lost
 // connection, reported and ended as such. Any other crash is put back to
 // the action it had, and happens again when this returns.
+// Safe in a signal handler: it calls only async-signal-safe functions
+// (getpeername, stat, poll, strcmp, write, pause, _exit, sigaction) and a
+// lock-free atomic, on data set before the guard was.
 void crashedOnWayland(int) {
   if (compositorClosedAConnection()) {
     endForLostConnection();
