@@ -1,12 +1,11 @@
 // The backend's state record, its one failure report, and the lifetime of
 // SDL underneath: brought up by the first window, torn down at exit.
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <csignal>
 
 #include "platform/sdl/backend.h"
 #include "platform/sdl/window_system.h"
