@@ -1,12 +1,14 @@
 // The backend's state record, its one failure report, and the lifetime of
 // SDL underneath: brought up by the first window, torn down at exit.
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/window_system.h"
 
 namespace sdlbackend {
 
@@ -143,6 +145,13 @@ bool ensureVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A Win32 window does not hold the screen saver off; neither does this one.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A write to a connection that the X server or the Wayland compositor has
+  // just closed raises SIGPIPE, whose default action ends the process
+  // silently, before the backend can say that the connection was lost.
+  // Ignored, the write fails with EPIPE, and the loss is reported (Xlib's
+  // handler on X11, the watch on Wayland). The error box's zenity puts the
+  // default back before it runs.
+  std::signal(SIGPIPE, SIG_IGN);
   watchXConnection();
   if (!initVideo()) {
     return false;
@@ -161,12 +170,9 @@ bool ensureGlLibrary() {
     // error. It is not this call's failure: the program's own context meets
     // the refusal again in wglCreateContext, which reports it.
     // Killed meanwhile, the connection makes Mesa crash instead of failing.
-    trapXErrors();
-    watchDriverStartUp();
+    const XErrorTrap errors;
+    const DriverStartUpWatch crashes;
     state.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
-    endDriverStartUp();
-    char ignored[256];
-    trappedXError(ignored, sizeof ignored);
   }
   return state.glLibraryLoaded;
 }

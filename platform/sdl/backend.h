@@ -9,6 +9,14 @@
 // handle outlives its object as a destroyed record, so a late call on it (a
 // context deleted after its window was destroyed, a swap after the close)
 // fails cleanly.
+//
+// The hooks into the window system under SDL are in window_system.h. The
+// program replaces five Xlib functions for the whole process, SDL's and the
+// OpenGL driver's calls included: XGetGeometry, XCreateGC,
+// XGetWindowAttributes, XIfEvent and XVisualIDFromVisual, each defined in
+// x11_display.cpp (which says why) and exported from the program by the
+// list in platform/sdl/CMakeLists.txt, so that they come before Xlib's in
+// the search order. Each calls Xlib's own, found with dlsym(RTLD_NEXT).
 #pragma once
 
 // The backend supplies its own main (main.cpp); SDL must not rename it.
@@ -137,10 +145,11 @@ PlatformWindow* liveWindowOfDc(HDC dc);
 // The live window that SDL knows by `sdlWindowId`, or null.
 PlatformWindow* windowOfSdlId(std::uint32_t sdlWindowId);
 
-// Replaces the window's SDL window by a new one with `flags` added (the
-// title, position, client size and visibility stay). False, with SDL's
-// error set and the old window kept, when SDL cannot make it.
-bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags);
+// Replaces the window's SDL window by an OpenGL one, which takes the GL
+// attributes set now (the title, position, client size and visibility
+// stay). False, with SDL's error set and the old window kept, when SDL
+// cannot make it.
+bool remakeForOpenGl(PlatformWindow& window);
 
 // Sizes the client area so that the outer size stays the one asked at
 // creation, once the window system reports the decorations.
@@ -161,68 +170,6 @@ void applyCursorVisibility();
 // Gives the window's current SDL window the application's icon
 // (window_icon.cpp).
 void giveWindowIcon(PlatformWindow& window);
-
-// Hands an SDL event to the part of the backend that owns it (messages.cpp).
-void routeEvent(const SDL_Event& event);
-
-// The X11 connection under SDL (x11_display.cpp). Each does nothing, or
-// finds nothing, when SDL runs on another window system.
-//
-// Installs the handlers of a lost connection and of the X errors, before
-// SDL's video starts: SDL chains its own error handler to the one it finds,
-// and puts that one back before it closes its connections.
-void watchXConnection();
-// Remembers the X window of `window`'s current SDL window, and from the first
-// one on has SDL hand over the X events.
-void noteXWindow(PlatformWindow& window);
-// Sets the _NET_WM_ICON property of `window`'s X window, noted before, to
-// `length` cardinals. False, doing nothing, when the window is not on X11.
-bool setXWindowIcon(const PlatformWindow& window, const unsigned long* cardinals,
-                    std::size_t length);
-// The live window whose X window `event` (an SDL_SYSWMEVENT) reports
-// destroyed by someone else, or null.
-PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
-// Collects the X errors of the requests made between the two calls instead
-// of letting Xlib end the process. trappedXError waits for the server to
-// answer them all; true, with `why` filled, when one was an error.
-void trapXErrors();
-bool trappedXError(char* why, std::size_t size);
-// Around the OpenGL library's start-up: a crash there on a connection that
-// xcb has seen fail is reported and ended as the lost connection it is.
-void watchDriverStartUp();
-void endDriverStartUp();
-// Whether the X window of `window` no longer exists (destroyed by another
-// client, its DestroyNotify not read yet); asked with the errors trapped.
-// False where SDL runs on another window system.
-bool xWindowVanished(const PlatformWindow& window);
-
-// The Wayland connection under SDL (wayland_display.cpp).
-//
-// Whether SDL's video runs on Wayland.
-bool onWayland();
-// The compositor's display name as the client library resolves it.
-const char* waylandDisplayName();
-// Whether the compositor's socket cannot be there: XDG_RUNTIME_DIR, which
-// holds it, is not set, or no socket is at its path. True, with why in
-// `why`, when so; WAYLAND_SOCKET, a connection handed over, is never missing.
-bool waylandSocketMissing(char* why, std::size_t size);
-// Why SDL's video could not start on Wayland, in `why`: no compositor
-// behind its socket, where that is so, else `sdlError`.
-void explainWaylandFailure(char* why, std::size_t size, const char* sdlError);
-// From SDL's video start-up on Wayland until the exit-time teardown: a
-// compositor that closes the connection meanwhile ends the process with one
-// line on stderr and 1, even while SDL waits or crashes on the dead
-// connection. Stopping twice, or without a start, does nothing.
-void watchWaylandConnection();
-void stopWatchingWaylandConnection();
-// Where the compositor has closed the connection, writes one line on stderr
-// and ends the process with 1; otherwise does nothing. For the failures that
-// a lost connection causes.
-void endIfWaylandConnectionLost();
-// Called when SDL posts SDL_QUIT: where the compositor's connection is the
-// reason, writes one line on stderr and ends the process with 1; otherwise
-// does nothing.
-void checkWaylandConnection();
 
 // Gives the DirectInput stand-in the events it follows: focus changes and
 // mouse events; it ignores every other (dinput.cpp).

@@ -21,6 +21,7 @@
 #include "platform/sdl/backend.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/pixel_formats.h"
+#include "platform/sdl/window_system.h"
 
 using sdlbackend::state;
 
@@ -54,14 +55,13 @@ void setGlAttributes(const sdlbackend::PixelFormat& format) {
 // probe, so they are collected and dropped.
 bool driverHas(const sdlbackend::PixelFormat& format) {
   setGlAttributes(format);
-  sdlbackend::trapXErrors();
+  const sdlbackend::XErrorTrap errors;
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe != nullptr) {
-    SDL_DestroyWindow(probe);
+  if (probe == nullptr) {
+    return false;
   }
-  char ignored[160];
-  sdlbackend::trappedXError(ignored, sizeof ignored);
-  return probe != nullptr;
+  SDL_DestroyWindow(probe);
+  return true;
 }
 
 PlatformWindow* windowWithPixelFormat(HDC dc) {
@@ -113,7 +113,7 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     return FALSE;
   }
   setGlAttributes(*pixelFormat);
-  if (!sdlbackend::recreateSdlWindow(*window, SDL_WINDOW_OPENGL)) {
+  if (!sdlbackend::remakeForOpenGl(*window)) {
     sdlbackend::reportFailure("cannot give the window its OpenGL pixel format: %s", SDL_GetError());
     return FALSE;
   }

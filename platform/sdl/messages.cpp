@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/window_system.h"
 
 using sdlbackend::state;
 
@@ -66,8 +67,7 @@ void routeWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-}  // namespace
-
+// Hands an SDL event to the part of the backend that owns it.
 void routeEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT) {
     routeWindowEvent(event.window);
@@ -84,8 +84,6 @@ void routeEvent(const SDL_Event& event) {
   }
   feedInput(event);
 }
-
-namespace {
 
 void pumpEvents() {
   SDL_Event event;

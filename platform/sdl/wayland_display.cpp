@@ -46,31 +46,17 @@
 #include <cstring>
 
 #include "platform/sdl/backend.h"
-
-using sdlbackend::state;
+#include "platform/sdl/window_system.h"
 
 namespace {
 
 // As on X11, a lost connection ends the process with 1.
 constexpr int connectionLostStatus = 1;
 
-// SDL's connection, looked up through the program's window once it has one;
-// null before, and on other window systems.
+// SDL's connection, noted when the program's window is first made there
+// (SDL hands it out through a window only); null before, and on other window
+// systems. SDL keeps one connection until SDL_Quit.
 wl_display* connection = nullptr;
-bool lookedUp = false;
-
-void lookUpConnection() {
-  SDL_Window* window = state.window.sdlWindow;
-  if (lookedUp || window == nullptr) {
-    return;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
-    connection = info.info.wl.display;
-  }
-  lookedUp = true;
-}
 
 // The descriptors looked through for SDL's connection: SDL, Mesa and the
 // program open a few dozen.
@@ -105,6 +91,7 @@ ConnectionWatch watch{{}, {}, false, -1, {}, 0, -1, {}, false, false, {}};
 // watcher or the SIGSEGV guard. The others leave the writer to end the
 // process.
 std::atomic<bool> endingForLostConnection{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the SIGSEGV guard sets it");
 
 [[noreturn]] void endForLostConnection() {
   if (endingForLostConnection.exchange(true)) {
@@ -216,6 +203,9 @@ void* watchConnection(void*) {
 // connection, it is one of them reading what never came: the lost
 // connection, reported and ended as such. Any other crash is put back to
 // the action it had, and happens again when this returns.
+// Safe in a signal handler: it calls only async-signal-safe functions
+// (getpeername, stat, poll, strcmp, write, pause, _exit, sigaction) and a
+// lock-free atomic, on data set before the guard was.
 void crashedOnWayland(int) {
   if (compositorClosedAConnection()) {
     endForLostConnection();
@@ -356,8 +346,18 @@ void endIfWaylandConnectionLost() {
   }
 }
 
+void noteWaylandWindow(const PlatformWindow& window) {
+  if (connection != nullptr || !onWayland()) {
+    return;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window.sdlWindow, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+    connection = info.info.wl.display;
+  }
+}
+
 void checkWaylandConnection() {
-  lookUpConnection();
   if (connection == nullptr || wl_display_get_error(connection) == 0) {
     return;
   }

@@ -23,10 +23,38 @@
 #include "platform/pacing_rule.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/text.h"
+#include "platform/sdl/window_system.h"
 
 using sdlbackend::state;
 
 namespace sdlbackend {
+
+namespace {
+
+// Gives `window` a new SDL window, with `graphics` (0, or SDL_WINDOW_OPENGL)
+// and its title, position, client size and visibility, in place of the one
+// it had, if any. False, with SDL's error set and the old window kept, when
+// SDL cannot make it.
+bool makeSdlWindow(PlatformWindow& window, std::uint32_t graphics) {
+  const std::uint32_t visibility = window.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  SDL_Window* made = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
+                                      window.clientHeight, graphics | visibility);
+  if (made == nullptr) {
+    return false;
+  }
+  if (window.sdlWindow != nullptr) {
+    SDL_DestroyWindow(window.sdlWindow);
+  }
+  window.sdlWindow = made;
+  window.sdlWindowId = SDL_GetWindowID(made);
+  noteXWindow(window);
+  noteWaylandWindow(window);
+  giveWindowIcon(window);
+  applyCursorVisibility();
+  return true;
+}
+
+}  // namespace
 
 PlatformWindow* liveWindow(HWND window) {
   const bool live = window == &state.window && window->created && !window->destroyed;
@@ -42,20 +70,8 @@ PlatformWindow* windowOfSdlId(std::uint32_t sdlWindowId) {
   return window != nullptr && window->sdlWindowId == sdlWindowId ? window : nullptr;
 }
 
-bool recreateSdlWindow(PlatformWindow& window, std::uint32_t flags) {
-  const std::uint32_t visibility = window.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-  SDL_Window* replacement = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
-                                             window.clientHeight, flags | visibility);
-  if (replacement == nullptr) {
-    return false;
-  }
-  SDL_DestroyWindow(window.sdlWindow);
-  window.sdlWindow = replacement;
-  window.sdlWindowId = SDL_GetWindowID(replacement);
-  noteXWindow(window);
-  giveWindowIcon(window);
-  applyCursorVisibility();
-  return true;
+bool remakeForOpenGl(PlatformWindow& window) {
+  return makeSdlWindow(window, SDL_WINDOW_OPENGL);
 }
 
 void fitOuterSize(PlatformWindow& window) {
@@ -180,10 +196,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   // SDL 3 make a plain one, so the failure would come later, as the error box
   // of a context that OpenGL refused, which is not what the user lacks.
   const bool onWayland = sdlbackend::onWayland();
-  const std::uint32_t graphics = onWayland ? SDL_WINDOW_OPENGL : 0;
-  window.sdlWindow = SDL_CreateWindow(window.title, window.x, window.y, window.clientWidth,
-                                      window.clientHeight, SDL_WINDOW_HIDDEN | graphics);
-  if (window.sdlWindow == nullptr) {
+  if (!sdlbackend::makeSdlWindow(window, onWayland ? SDL_WINDOW_OPENGL : 0)) {
     if (onWayland) {
       // A compositor that went away while EGL started fails the window too;
       // reportFailure then says that the connection was lost.
@@ -197,11 +210,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     window = PlatformWindow{};
     return nullptr;
   }
-  window.sdlWindowId = SDL_GetWindowID(window.sdlWindow);
-  sdlbackend::noteXWindow(window);
-  sdlbackend::giveWindowIcon(window);
   window.created = true;
-  applyCursorVisibility();
   return &window;
 }
 

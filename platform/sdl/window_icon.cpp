@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/window_system.h"
 
 namespace sdlbackend {
 

@@ -66,6 +66,7 @@
 #include <cstring>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/window_system.h"
 
 using sdlbackend::state;
 
@@ -76,12 +77,10 @@ constexpr int connectionLostStatus = 1;
 constexpr const char* connectionLostFormat =
     "lost the connection to the X server %s (the server ended or closed the connection)";
 
-struct XErrorTrap {
-  bool active;  // between trapXErrors and trappedXError
-  bool caught;  // an error arrived while active; the fields below are the first one's
-  unsigned char errorCode;
-  unsigned char requestCode;
-  unsigned char minorCode;
+// The one X error trap that may be set (XErrorTrap).
+struct TrapState {
+  bool active;  // an XErrorTrap has set it and not ended it
+  bool caught;  // an error arrived while active
 };
 
 // Graphics contexts that the OpenGL driver made on the backend's windows: the
@@ -112,7 +111,7 @@ struct ConnectionState {
   Display* display;  // SDL's connection; null until the first window is noted
   int glxErrorBase;  // the first error code of GLX on it; -1 without GLX
   XErrorHandler previousErrorHandler;
-  XErrorTrap trap;
+  TrapState trap;
   // The window that SetPixelFormat replaced (it makes the one window once
   // again): its destruction's errors come after the backend has moved on.
   XID replacedWindow;
@@ -147,6 +146,9 @@ int connectionLost(Display* display) {
 // fail, the crash is the library reading a reply that never came: the lost
 // connection, reported and ended as Xlib's would be. Any other crash is put
 // back to the action it had, and happens again when this returns.
+// Safe in a signal handler: XGetXCBConnection and xcb_connection_has_error
+// only read a field of the connection (no lock, no request, no allocation),
+// and write, _exit and sigaction are async-signal-safe.
 void driverCrashed(int) {
   if (xcb_connection_has_error(XGetXCBConnection(connection.display)) != 0) {
     const ssize_t written = write(STDERR_FILENO, connection.lostLine, connection.lostLineLength);
@@ -190,14 +192,8 @@ bool isOwnResource(Display* display, XID resource) {
 }
 
 int onXError(Display* display, XErrorEvent* error) {
-  XErrorTrap& trap = connection.trap;
-  if (trap.active) {
-    if (!trap.caught) {
-      trap.caught = true;
-      trap.errorCode = error->error_code;
-      trap.requestCode = error->request_code;
-      trap.minorCode = error->minor_code;
-    }
+  if (connection.trap.active) {
+    connection.trap.caught = true;
     return 0;
   }
   // A window destroyed from outside is still named by the requests made
@@ -261,6 +257,22 @@ bool madeEventFor(Display* display, Window window, EventPredicate predicate, XPo
   return false;
 }
 
+// Xlib's own definition of `name`, which the program's replaces: the next
+// one after the program's in the search order. Without it no X call of that
+// name can be made at all, so the process ends at once, with the line that
+// says so (a normal exit would run the teardown, which calls Xlib again).
+template <typename Call>
+Call xlibDefinition(const char* name) {
+  void* found = dlsym(RTLD_NEXT, name);
+  if (found == nullptr) {
+    const char* why = dlerror();
+    sdlbackend::reportFailure("cannot find Xlib's %s: %s", name,
+                              why != nullptr ? why : "it is not in the process");
+    _exit(1);
+  }
+  return reinterpret_cast<Call>(found);
+}
+
 // How long a wait goes without an event before the backend looks whether
 // its windows are still there: a map or an unmap comes within a round trip.
 constexpr int quietWaitMs = 20;
@@ -275,10 +287,6 @@ void watchXConnection() {
   // send itself wake-up events, and SDL's closing of both. Harmless where SDL
   // then runs on another window system.
   XSetIOErrorHandler(connectionLost);
-  // A write to a connection that the server has just closed raises SIGPIPE,
-  // whose default action ends the process silently before Xlib can report
-  // the loss. Ignored, the write fails with EPIPE and connectionLost speaks.
-  std::signal(SIGPIPE, SIG_IGN);
   // GLX's errors are unknown until the first window's connection is asked.
   connection.glxErrorBase = -1;
   // The errors this handler does not know go on to Xlib's default one.
@@ -338,35 +346,32 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event) {
   return ours ? &window : nullptr;
 }
 
-void trapXErrors() {
-  if (connection.display == nullptr || connection.trap.active) {
+XErrorTrap::XErrorTrap() : active(connection.display != nullptr && !connection.trap.active) {
+  if (!active) {
     return;
   }
   // Errors of earlier requests arrive first, outside the trap.
   XSync(connection.display, False);
-  connection.trap = XErrorTrap{};
-  connection.trap.active = true;
+  connection.trap = TrapState{true, false};
 }
 
-bool trappedXError(char* why, std::size_t size) {
-  XErrorTrap& trap = connection.trap;
-  if (!trap.active) {
+XErrorTrap::~XErrorTrap() {
+  caught();
+}
+
+bool XErrorTrap::caught() {
+  if (!active) {
     return false;
   }
   XSync(connection.display, False);
-  trap.active = false;
-  if (!trap.caught) {
-    return false;
-  }
-  char text[128] = "";
-  XGetErrorText(connection.display, trap.errorCode, text, sizeof text);
-  std::snprintf(why, size, "the X server refused the request (%s, request %u.%u)", text,
-                trap.requestCode, trap.minorCode);
-  return true;
+  connection.trap.active = false;
+  active = false;
+  return connection.trap.caught;
 }
 
-void watchDriverStartUp() {
-  if (connection.display == nullptr || connection.watchingDriver) {
+DriverStartUpWatch::DriverStartUpWatch()
+    : active(connection.display != nullptr && !connection.watchingDriver) {
+  if (!active) {
     return;
   }
   char message[128];
@@ -381,8 +386,8 @@ void watchDriverStartUp() {
   connection.watchingDriver = sigaction(SIGSEGV, &crash, &connection.previousCrashAction) == 0;
 }
 
-void endDriverStartUp() {
-  if (connection.watchingDriver) {
+DriverStartUpWatch::~DriverStartUpWatch() {
+  if (active && connection.watchingDriver) {
     sigaction(SIGSEGV, &connection.previousCrashAction, nullptr);
     connection.watchingDriver = false;
   }
@@ -392,11 +397,10 @@ bool xWindowVanished(const PlatformWindow& window) {
   if (connection.display == nullptr || window.xWindow == 0 || connection.trap.active) {
     return false;
   }
-  trapXErrors();
+  XErrorTrap errors;
   XWindowAttributes attributes;
   const bool found = XGetWindowAttributes(connection.display, window.xWindow, &attributes) != 0;
-  char ignored[160];
-  return trappedXError(ignored, sizeof ignored) || !found;
+  return errors.caught() || !found;
 }
 
 }  // namespace sdlbackend
@@ -414,7 +418,7 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
                                unsigned int* depth) {
   using Call = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
                           unsigned int*, unsigned int*);
-  static const Call xlibGetGeometry = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  static const Call xlibGetGeometry = xlibDefinition<Call>("XGetGeometry");
   const Status status =
       xlibGetGeometry(display, drawable, root, x, y, width, height, border, depth);
   if (status == 0) {
@@ -436,7 +440,7 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
 extern "C" GC XCreateGC(Display* display, Drawable drawable, unsigned long mask,
                         XGCValues* values) {
   using Call = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
-  static const Call xlibCreateGc = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XCreateGC"));
+  static const Call xlibCreateGc = xlibDefinition<Call>("XCreateGC");
   GC made = xlibCreateGc(display, drawable, mask, values);
   if (made != nullptr && isBackendWindow(drawable)) {
     connection.windowGcs.keep(XGContextFromGC(made));
@@ -454,8 +458,7 @@ extern "C" GC XCreateGC(Display* display, Drawable drawable, unsigned long mask,
 extern "C" Status XGetWindowAttributes(Display* display, Window window,
                                        XWindowAttributes* attributes) {
   using Call = Status (*)(Display*, Window, XWindowAttributes*);
-  static const Call xlibGetWindowAttributes =
-      reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+  static const Call xlibGetWindowAttributes = xlibDefinition<Call>("XGetWindowAttributes");
   const Status status = xlibGetWindowAttributes(display, window, attributes);
   if (status == 0) {
     *attributes = XWindowAttributes{};
@@ -470,7 +473,7 @@ extern "C" Status XGetWindowAttributes(Display* display, Window window,
 // lost window wants (wglCreateContext ends the program).
 extern "C" VisualID XVisualIDFromVisual(Visual* visual) {
   using Call = VisualID (*)(Visual*);
-  static const Call xlibVisualId = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XVisualIDFromVisual"));
+  static const Call xlibVisualId = xlibDefinition<Call>("XVisualIDFromVisual");
   return visual != nullptr ? xlibVisualId(visual) : 0;
 }
 
@@ -485,7 +488,7 @@ extern "C" VisualID XVisualIDFromVisual(Visual* visual) {
 extern "C" int XIfEvent(Display* display, XEvent* event, EventPredicate predicate,
                         XPointer argument) {
   using Call = int (*)(Display*, XEvent*, EventPredicate, XPointer);
-  static const Call xlibIfEvent = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XIfEvent"));
+  static const Call xlibIfEvent = xlibDefinition<Call>("XIfEvent");
   if (display == nullptr || display != connection.display) {
     return xlibIfEvent(display, event, predicate, argument);
   }
