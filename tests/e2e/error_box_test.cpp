@@ -23,7 +23,7 @@ void expectStatus255AfterTheBox(XConnection& x, ChildProcess& program, Window bo
   const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program) << " after its box was closed";
   EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 255) << *ended;
+  EXPECT_EQ(ended->value, 255) << *ended << "; stderr: \"" << program.stderrText() << '"';
 }
 
 class ErrorBoxWithACompositorToo : public ProgramOnItsOwnDisplay {};
