@@ -24,11 +24,7 @@ using Clock = std::chrono::steady_clock;
 // to close; fails the test otherwise.
 void expectClosesCleanly(XConnection& x, ChildProcess& program, Window window) {
   x.sendDeleteWindow(window);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
-                     << " ms after WM_DELETE_WINDOW";
-  EXPECT_FALSE(ended->signalled) << *ended << "; stderr: \"" << program.stderrText() << '"';
-  EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after WM_DELETE_WINDOW"));
 }
 
 using KeyStorm = KeyboardProgram;

@@ -145,7 +145,7 @@ class OutsideFaultDuringStartUp : public ProgramOnItsOwnDisplay,
   void killTheProgramsClient() {
     Display* display = x.display();
     bool asked = false;
-    pollUntil(kStartTimeout, "the program's connection ended", [&] {
+    pollUntil(startTimeout(), "the program's connection ended", [&] {
       windowsMadeSince(display);
       const std::vector<Window> windows = topLevelWindows(display);
       if (windows.empty()) {

@@ -140,11 +140,7 @@ TEST_F(MainWindow, CarriesTheApplicationIconFrom16To64Pixels) {
 
 TEST_F(MainWindow, DeleteWindowRequestEndsTheProgramWithStatusZero) {
   closeMainWindow();
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
-                     << " ms after the close request";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after the close request"));
 }
 
 }  // namespace
