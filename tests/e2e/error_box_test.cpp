@@ -23,7 +23,10 @@ void expectStatus255AfterTheBox(XConnection& x, ChildProcess& program, Window bo
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(255), "after its box was closed"));
 }
 
-class ErrorBoxWithACompositorToo : public ProgramOnItsOwnDisplay {};
+class ErrorBoxWithACompositorToo : public ProgramOnItsOwnDisplay {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_F(ErrorBoxWithACompositorToo, ComesOnTheXServerOfTheProgramsWindow) {
   Compositor other;
@@ -43,6 +46,7 @@ TEST_F(ErrorBoxWithACompositorToo, ComesOnTheXServerOfTheProgramsWindow) {
 
 class ZenityThatFails : public ProgramOnItsOwnDisplay {
  protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
   void TearDown() override {
     if (!folder_.empty()) {
       std::error_code ignored;

@@ -124,7 +124,10 @@ struct LostConnection {
 };
 
 class ConnectionLost : public ProgramOnItsOwnDisplay,
-                       public ::testing::WithParamInterface<LostConnection> {};
+                       public ::testing::WithParamInterface<LostConnection> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRunning) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -207,7 +210,10 @@ bool mesaDriversInGallium() {
 }
 
 class DriverRefusal : public ProgramOnItsOwnDisplay,
-                      public ::testing::WithParamInterface<RefusingDriver> {};
+                      public ::testing::WithParamInterface<RefusingDriver> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   const RefusingDriver& driver = GetParam();
@@ -242,7 +248,10 @@ struct Signal {
 };
 const Signal kEndingSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
 
-class SignalWhileRunning : public RunningProgram, public ::testing::WithParamInterface<Signal> {};
+class SignalWhileRunning : public RunningProgram, public ::testing::WithParamInterface<Signal> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
   program.sendSignal(GetParam().number);
@@ -269,7 +278,10 @@ const SignalAtTheBox kSignalsAtTheBox[] = {
 };
 
 class SignalWhileErrorBoxIsUp : public ProgramOnItsOwnDisplay,
-                                public ::testing::WithParamInterface<SignalAtTheBox> {};
+                                public ::testing::WithParamInterface<SignalAtTheBox> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   // No GLX: the first error box comes up and waits.
@@ -306,7 +318,10 @@ struct Destruction {
   bool hidden;  // the window is unmapped first, so the program waits for events
 };
 
-class WindowDestroyed : public RunningProgram, public ::testing::WithParamInterface<Destruction> {};
+class WindowDestroyed : public RunningProgram, public ::testing::WithParamInterface<Destruction> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(WindowDestroyed, EndsTheProgramInOrderWithStatusZeroAndNoXError) {
   if (GetParam().hidden) {
@@ -327,7 +342,10 @@ INSTANTIATE_TEST_SUITE_P(EachState, WindowDestroyed,
                                            Destruction{"Hidden", true}),
                          CaseName());
 
-using WindowFromOutside = KeyboardProgram;
+class WindowFromOutside : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
   // A turned top layer, so that a program that started afresh would show.
@@ -408,7 +426,10 @@ const FaultMoment kFaultMoments[] = {
 };
 
 class FaultAtAMoment : public ProgramOnItsOwnDisplay,
-                       public ::testing::WithParamInterface<FaultMoment> {};
+                       public ::testing::WithParamInterface<FaultMoment> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 // The peak memory that the shim wrote on stderr when it did the fault, in kB.
 std::optional<long> peakAtFault(const std::string& text) {
@@ -473,7 +494,13 @@ struct BoxLocale {
 // own where zenity is missing.
 class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
  protected:
-  void SetUp() override { startDisplay(); }
+  unsigned needs() const override { return kX | kSdlBackend; }
+  void SetUp() override {
+    ProgramOnItsOwnDisplay::SetUp();
+    if (!IsSkipped()) {
+      startDisplay();
+    }
+  }
 
   // Starts `copy` of the program in `locale` and finds its box.
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
@@ -572,7 +599,10 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8LocaleWithoutZenity) {
 // ---------------------------------------------------------------------------
 // Two copies on one display
 
-using TwoInstances = RunningProgram;
+class TwoInstances : public RunningProgram {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
   ChildProcess& first = program;

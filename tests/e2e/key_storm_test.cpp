@@ -27,7 +27,10 @@ void expectClosesCleanly(XConnection& x, ChildProcess& program, Window window) {
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after WM_DELETE_WINDOW"));
 }
 
-using KeyStorm = KeyboardProgram;
+class KeyStorm : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kX; }
+};
 
 TEST_F(KeyStorm, TenSecondsOfRandomKeysLeaveTheProgramDrawingAndClosable) {
   constexpr Milliseconds kStorm{10000};
@@ -120,8 +123,10 @@ struct HeldKeyCase {
   KeySym keysym;
 };
 
-class CloseWithKeyHeld : public KeyboardProgram,
-                         public ::testing::WithParamInterface<HeldKeyCase> {};
+class CloseWithKeyHeld : public KeyboardProgram, public ::testing::WithParamInterface<HeldKeyCase> {
+ protected:
+  unsigned needs() const override { return kX; }
+};
 
 // H held: a turn is always running, and one starts again as each ends. The
 // space bar held: the program scrambles in every frame.

@@ -234,6 +234,29 @@ std::string WaylandSession::closeMainWindow() {
 // ----------------------------------------------------------------------------
 // The fixtures
 
+std::string unmetNeeds(unsigned needs) {
+  if ((needs & kX) != 0 && testingOnWayland()) {
+    return "speaks X to the program, which runs on Wayland in this run";
+  }
+  if ((needs & kWayland) != 0 && !testingOnWayland()) {
+    return "is about the program on Wayland, which the run on Wayland tests";
+  }
+  if ((needs & kSdlBackend) != 0 && testingWindowsBuild()) {
+    return "checks what the SDL backend does, which the Windows build leaves to the system";
+  }
+  if ((needs & kSmoke) == 0 && arm64Command() != nullptr) {
+    return "is not in the smoke set, which alone runs on the emulated arm64 build";
+  }
+  return {};
+}
+
+void EndToEndTest::SetUp() {
+  const std::string why = unmetNeeds(needs());
+  if (!why.empty()) {
+    GTEST_SKIP() << "this test " << why;
+  }
+}
+
 ProgramOnItsOwnDisplay::ProgramOnItsOwnDisplay()
     : session_(testingOnWayland() ? static_cast<Session&>(waylandSession_) : xSession_) {}
 
@@ -270,13 +293,19 @@ void ProgramOnItsOwnDisplay::focusMainWindow() {
 }
 
 void RunningProgram::SetUp() {
+  EndToEndTest::SetUp();
+  if (IsSkipped()) {
+    return;
+  }
   ASSERT_NO_FATAL_FAILURE(startProgram());
   waitForFirstFrame();
 }
 
 void KeyboardProgram::SetUp() {
   ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
-  focusMainWindow();
+  if (!IsSkipped()) {
+    focusMainWindow();
+  }
 }
 
 }  // namespace e2e

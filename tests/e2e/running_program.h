@@ -99,6 +99,40 @@ struct ProgramStart {
   Launch changes;   // the program's environment, changed as withChanges does
 };
 
+// What a test needs of the run it is in. Every test is registered in every
+// run (tests/e2e/CMakeLists.txt): on X and on Wayland, against this build,
+// the Windows build under Wine and the arm64 build under qemu; a test skips,
+// with the reason, in a run that cannot give it what it needs, before it
+// starts anything.
+enum Need : unsigned {
+  kAnyRun = 0,
+  // It speaks X to the program's window (its title and geometry, XTEST key
+  // codes, windows of other clients) or to the program's X server.
+  kX = 1U << 0,
+  // It is about the program on Wayland, on a compositor it starts itself.
+  kWayland = 1U << 1,
+  // What it checks is done by this build's SDL backend, under the program:
+  // the Windows build stands on the system's own.
+  kSdlBackend = 1U << 2,
+  // It is one of the smoke set, the few tests that the emulated arm64 build
+  // runs; the rest of that build's logic is in its unit tests.
+  kSmoke = 1U << 3,
+};
+
+// Empty where this run gives what `needs` (Need values or-ed) asks for,
+// otherwise why a test that asks it skips.
+std::string unmetNeeds(unsigned needs);
+
+// The base of every end-to-end test: it says what it needs, and skips where
+// that is missing.
+class EndToEndTest : public ::testing::Test {
+ protected:
+  virtual unsigned needs() const = 0;
+  // A fixture that starts something calls this first, and stops when
+  // IsSkipped().
+  void SetUp() override;
+};
+
 // A window system of a test's own for the program to run on. Each call
 // answers empty on success, otherwise what went wrong.
 class Session {
@@ -156,7 +190,7 @@ class WaylandSession : public Session {
 // A private Xvfb (with GLX, or without) or a private headless sway, chosen
 // once for the run (testingOnWayland), and the program on it, each test's
 // own; the test says when each starts, and what happens next is the test's.
-class ProgramOnItsOwnDisplay : public ::testing::Test {
+class ProgramOnItsOwnDisplay : public EndToEndTest {
  public:
   ProgramOnItsOwnDisplay();
 
@@ -212,6 +246,13 @@ class RunningProgram : public ProgramOnItsOwnDisplay {
 class KeyboardProgram : public RunningProgram {
  protected:
   void SetUp() override;
+};
+
+// The smoke set: the first picture, one turn key and the close, which every
+// run has, the arm64 build's under qemu too.
+class Smoke : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kSmoke; }
 };
 
 }  // namespace e2e

@@ -74,7 +74,12 @@ class LeftSocket {
   std::string folder_;
 };
 
-TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
+class NoDisplay : public EndToEndTest {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
+
+TEST_F(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   struct Case {
     const char* name;
     Launch changes;                  // on top of a program started on DISPLAY=:4095
@@ -116,7 +121,10 @@ TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   }
 }
 
-using NoPixelFormat = ProgramOnItsOwnDisplay;
+class NoPixelFormat : public ProgramOnItsOwnDisplay {
+ protected:
+  unsigned needs() const override { return kX; }
+};
 
 TEST_F(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
   ProgramStart how;

@@ -118,6 +118,7 @@ struct Try {
 class OutsideFaultDuringStartUp : public ProgramOnItsOwnDisplay,
                                   public ::testing::WithParamInterface<Try> {
  protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
   // Destroys every window of the program: those there now, then each new
   // one as soon as it is seen, until the program ends.
   std::optional<ExitStatus> destroyEveryWindowUntilTheEnd() {

@@ -27,9 +27,14 @@ using Clock = std::chrono::steady_clock;
 // sway's criteria for the error box, whose title is the caption.
 const std::string kErrorBox = "[title=\"^Erreur\\.$\"]";
 
-class WaylandErrorBox : public ::testing::Test {
+class WaylandErrorBox : public EndToEndTest {
  protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
   void SetUp() override {
+    EndToEndTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
     ASSERT_EQ(compositor.start(startTimeout()), "");
     ASSERT_EQ(screen.open(compositor, "us"), "");
   }

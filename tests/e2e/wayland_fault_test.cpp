@@ -33,7 +33,10 @@ class OwnCompositor {
 // ---------------------------------------------------------------------------
 // The compositor lost
 
-class WaylandCompositorLost : public ::testing::Test, protected OwnCompositor {};
+class WaylandCompositorLost : public EndToEndTest, protected OwnCompositor {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_F(WaylandCompositorLost, ProgramEndsAtOnceWithStatusOneAndOneLine) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -70,7 +73,12 @@ const MissingEgl kMissingEgl[] = {
     {"NoMesaDriver", "GALLIUM_DRIVER", "bogus"},
 };
 
-class WaylandWithoutEgl : public ::testing::TestWithParam<MissingEgl>, protected OwnCompositor {};
+class WaylandWithoutEgl : public EndToEndTest,
+                          public ::testing::WithParamInterface<MissingEgl>,
+                          protected OwnCompositor {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_P(WaylandWithoutEgl, ProgramEndsWithStatusOneAndALineNamingTheDisplayAndOpenGl) {
   Launch changes;
@@ -99,7 +107,12 @@ struct BoxTool {
   bool zenity;  // on the program's PATH; otherwise SDL has no way to show a box
 };
 
-class WaylandContextRefusal : public ::testing::TestWithParam<BoxTool>, protected OwnCompositor {};
+class WaylandContextRefusal : public EndToEndTest,
+                              public ::testing::WithParamInterface<BoxTool>,
+                              protected OwnCompositor {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) {
   Launch changes;

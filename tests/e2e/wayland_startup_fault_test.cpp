@@ -159,7 +159,10 @@ std::string judge(Try& attempt) {
   return wrong.str();
 }
 
-class WaylandStartUpFault : public ::testing::TestWithParam<Ending> {};
+class WaylandStartUpFault : public EndToEndTest, public ::testing::WithParamInterface<Ending> {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
   const Milliseconds firstPicture = timeToFirstPicture();
