@@ -213,7 +213,8 @@ class ProgramOnItsOwnDisplay : public EndToEndTest {
   // request on Wayland.
   void closeMainWindow();
   // Gives the main window the keyboard focus where the window system does
-  // not already (on X, through XTEST's server).
+  // not give it by itself: on X, where no window manager runs, once XTEST is
+  // found; sway focuses the window it shows.
   void focusMainWindow();
 
  private:
