@@ -120,12 +120,13 @@ std::string describe(ChildProcess& program) {
 }
 
 std::size_t lineCount(const std::string& text, const std::string& start) {
+  if (start.empty()) {
+    const std::size_t ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return ends + (text.empty() || text.back() == '\n' ? 0 : 1);
+  }
   std::size_t count = 0;
-  for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
-    count += text.compare(line, start.size(), start) == 0 ? 1 : 0;
-    if (text.find('\n', line) == std::string::npos) {
-      break;
-    }
+  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+    ++count;
   }
   return count;
 }

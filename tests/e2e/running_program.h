@@ -79,9 +79,11 @@ Launch programOnCompositor(const Compositor& compositor);
 // messages of failing tests.
 std::string describe(ChildProcess& program);
 
-// How many lines of `text` start with `start`, every line where `start` is
-// empty: the program's own lines on a stderr that libraries write on too
-// (libwayland, SDL 3, Mesa).
+// How many lines of `text` there are, or with `start`, how many of them
+// start with it: the program's own lines on a stderr that libraries write on
+// too (libwayland, SDL 3, Mesa). Those are counted wherever they start, as
+// Mesa 26 writes a message of its own without a newline, when it loses the
+// connection, just before the program's line.
 std::size_t lineCount(const std::string& text, const std::string& start = "");
 
 // Waits up to kExitTimeout for `program`, which should end, and fails the
