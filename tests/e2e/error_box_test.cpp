@@ -20,17 +20,17 @@ namespace {
 // Whether the box closes the program as after any missing pixel format.
 void expectStatus255AfterTheBox(XConnection& x, ChildProcess& program, Window box) {
   x.sendDeleteWindow(box);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " after its box was closed";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 255) << *ended << "; stderr: \"" << program.stderrText() << '"';
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(255), "after its box was closed"));
 }
 
-class ErrorBoxWithACompositorToo : public ProgramOnItsOwnDisplay {};
+class ErrorBoxWithACompositorToo : public ProgramOnItsOwnDisplay {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_F(ErrorBoxWithACompositorToo, ComesOnTheXServerOfTheProgramsWindow) {
   Compositor other;
-  ASSERT_EQ(other.start(kStartTimeout), "");
+  ASSERT_EQ(other.start(startTimeout()), "");
   // No GLX: the box of the missing pixel format comes up.
   ProgramStart how;
   how.glx = false;
@@ -38,7 +38,7 @@ TEST_F(ErrorBoxWithACompositorToo, ComesOnTheXServerOfTheProgramsWindow) {
                         {"XDG_RUNTIME_DIR", other.runtimeDir()}};
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
-  const std::optional<Window> box = x.waitForWindow("Erreur.", true, kStartTimeout);
+  const std::optional<Window> box = x.waitForWindow("Erreur.", true, startTimeout());
   ASSERT_TRUE(box) << "no error box was shown on X; the program " << describe(program);
   EXPECT_FALSE(other.hasWindow("[title=\"^Erreur\\.$\"]")) << "a box is on the compositor too";
   ASSERT_NO_FATAL_FAILURE(expectStatus255AfterTheBox(x, program, *box));
@@ -46,6 +46,7 @@ TEST_F(ErrorBoxWithACompositorToo, ComesOnTheXServerOfTheProgramsWindow) {
 
 class ZenityThatFails : public ProgramOnItsOwnDisplay {
  protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
   void TearDown() override {
     if (!folder_.empty()) {
       std::error_code ignored;
@@ -80,7 +81,7 @@ TEST_F(ZenityThatFails, SdlShowsTheBoxInsteadAndDismissingItEndsWithStatus255) {
   how.changes.setEnv = {{"PATH", folder + ":/usr/bin:/bin"}};
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
-  const std::optional<Window> box = x.waitForWindow("Erreur.", true, kStartTimeout);
+  const std::optional<Window> box = x.waitForWindow("Erreur.", true, startTimeout());
   ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
   EXPECT_NE(program.stderrText().find("This option is not available."), std::string::npos)
       << "the box is not SDL's; stderr: \"" << program.stderrText() << '"';

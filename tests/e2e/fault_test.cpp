@@ -34,10 +34,6 @@ const std::string kErrorCaption = "Erreur.";
 // (fault_shim.cpp).
 constexpr const char* kFaultShim = VELTRIX_FAULT_SHIM;
 
-std::size_t lineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 // The processes that `pid` has started and not yet reaped, from every one of
 // its threads.
 std::vector<pid_t> childrenOf(pid_t pid) {
@@ -131,7 +127,10 @@ struct LostConnection {
 };
 
 class ConnectionLost : public ProgramOnItsOwnDisplay,
-                       public ::testing::WithParamInterface<LostConnection> {};
+                       public ::testing::WithParamInterface<LostConnection> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRunning) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -143,7 +142,7 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
   long lastSeen = -1;
   if (GetParam().hidden) {
     x.unmap(window);
-    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), startTimeout(), lastSeen))
         << "last seen in system call " << lastSeen;
   }
   if (!GetParam().killServer) {
@@ -156,11 +155,7 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
     server.kill();
   }
 
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " " << kExitTimeout.count()
-                     << " ms after losing its display";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 1) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its display"));
   const std::string& text = program.stderrText();
   EXPECT_EQ(lineCount(text), 1U) << "stderr: \"" << text << '"';
   EXPECT_EQ(text.rfind("veltrix: ", 0), 0U) << "stderr: \"" << text << '"';
@@ -218,7 +213,10 @@ bool mesaDriversInGallium() {
 }
 
 class DriverRefusal : public ProgramOnItsOwnDisplay,
-                      public ::testing::WithParamInterface<RefusingDriver> {};
+                      public ::testing::WithParamInterface<RefusingDriver> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   const RefusingDriver& driver = GetParam();
@@ -230,16 +228,13 @@ TEST_P(DriverRefusal, ErrorBoxThenStatus255WithNoRawXError) {
   how.changes.setEnv = {{driver.variable, driver.value}};
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
-  EXPECT_TRUE(program.waitForStderr(kErrorCaption + ": " + driver.box, kStartTimeout))
+  EXPECT_TRUE(program.waitForStderr(kErrorCaption + ": " + driver.box, startTimeout()))
       << "the program " << describe(program);
-  const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
+  const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, startTimeout());
   ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
   x.sendDeleteWindow(*box);
 
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " after its box was closed";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 255) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(255), "after its box was closed"));
   EXPECT_EQ(program.stderrText().find("X Error"), std::string::npos)
       << "stderr: \"" << program.stderrText() << '"';
 }
@@ -256,14 +251,14 @@ struct Signal {
 };
 const Signal kEndingSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
 
-class SignalWhileRunning : public RunningProgram, public ::testing::WithParamInterface<Signal> {};
+class SignalWhileRunning : public RunningProgram, public ::testing::WithParamInterface<Signal> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(SignalWhileRunning, EndsTheProgramAtOnceBySignal) {
   program.sendSignal(GetParam().number);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program);
-  EXPECT_TRUE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, GetParam().number) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, killedBy(GetParam().number), "after the signal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileRunning, ::testing::ValuesIn(kEndingSignals),
@@ -286,7 +281,10 @@ const SignalAtTheBox kSignalsAtTheBox[] = {
 };
 
 class SignalWhileErrorBoxIsUp : public ProgramOnItsOwnDisplay,
-                                public ::testing::WithParamInterface<SignalAtTheBox> {};
+                                public ::testing::WithParamInterface<SignalAtTheBox> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
   // No GLX: the first error box comes up and waits.
@@ -296,15 +294,12 @@ TEST_P(SignalWhileErrorBoxIsUp, EndsTheProgramAndTakesTheBoxWithIt) {
     how.changes.setEnv = {{"PATH", "/nonexistent"}};
   }
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
-  ASSERT_TRUE(x.waitForWindow(kErrorCaption, true, kStartTimeout))
+  ASSERT_TRUE(x.waitForWindow(kErrorCaption, true, startTimeout()))
       << "no error box was shown; the program " << describe(program);
   const std::vector<pid_t> helpers = childrenOf(program.pid());
 
   program.sendSignal(GetParam().number);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program);
-  EXPECT_TRUE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, GetParam().number) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, killedBy(GetParam().number), "after the signal"));
 
   for (const pid_t helper : helpers) {
     EXPECT_TRUE(waitForEnd(helper, kExitTimeout))
@@ -326,20 +321,20 @@ struct Destruction {
   bool hidden;  // the window is unmapped first, so the program waits for events
 };
 
-class WindowDestroyed : public RunningProgram, public ::testing::WithParamInterface<Destruction> {};
+class WindowDestroyed : public RunningProgram, public ::testing::WithParamInterface<Destruction> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_P(WindowDestroyed, EndsTheProgramInOrderWithStatusZeroAndNoXError) {
   if (GetParam().hidden) {
     x.unmap(window);
     long lastSeen = -1;
-    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), startTimeout(), lastSeen))
         << "last seen in system call " << lastSeen;
   }
   x.destroyWindow(window);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " after its window was destroyed";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 0) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after its window was destroyed"));
   const std::string& text = program.stderrText();
   EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
   EXPECT_EQ(text.find("veltrix: "), std::string::npos) << "stderr: \"" << text << '"';
@@ -350,7 +345,10 @@ INSTANTIATE_TEST_SUITE_P(EachState, WindowDestroyed,
                                            Destruction{"Hidden", true}),
                          CaseName());
 
-using WindowFromOutside = KeyboardProgram;
+class WindowFromOutside : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
   // A turned top layer, so that a program that started afresh would show.
@@ -367,13 +365,13 @@ TEST_F(WindowFromOutside, HiddenItWaitsAndShownAgainItDrawsThePuzzleAsItWas) {
   // Unmapped, as a window manager does to a window it iconifies.
   x.unmap(window);
   long lastSeen = -1;
-  EXPECT_TRUE(settlesIntoWaitingForInput(program.pid(), kStartTimeout, lastSeen))
+  EXPECT_TRUE(settlesIntoWaitingForInput(program.pid(), startTimeout(), lastSeen))
       << "while its window is hidden the program goes on running (last seen in system call "
       << lastSeen << ", -1 for none)";
 
   x.map(window);
   Picture after;
-  EXPECT_EQ(pollUntil(kStartTimeout, "the puzzle as it was",
+  EXPECT_EQ(pollUntil(startTimeout(), "the puzzle as it was",
                       [&] { return samePicture(after = capturePuzzle(x), before); }),
             "")
       << "shown again, the window does not show the puzzle as it was:\n"
@@ -431,7 +429,10 @@ const FaultMoment kFaultMoments[] = {
 };
 
 class FaultAtAMoment : public ProgramOnItsOwnDisplay,
-                       public ::testing::WithParamInterface<FaultMoment> {};
+                       public ::testing::WithParamInterface<FaultMoment> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 // The peak memory that the shim wrote on stderr when it did the fault, in kB.
 std::optional<long> peakAtFault(const std::string& text) {
@@ -456,13 +457,10 @@ TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
     closeMainWindow();
   }
 
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program);
+  const int wanted = moment.outcome == Outcome::ConnectionLost ? 1 : 0;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(wanted), "after the fault"));
   const std::string& text = program.stderrText();
   ASSERT_TRUE(peakAtFault(text)) << "the fault was never done; stderr: \"" << text << '"';
-  EXPECT_FALSE(ended->signalled) << *ended << "; stderr: \"" << text << '"';
-  const int wanted = moment.outcome == Outcome::ConnectionLost ? 1 : 0;
-  EXPECT_EQ(ended->value, wanted) << *ended << "; stderr: \"" << text << '"';
   EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
   if (moment.outcome == Outcome::ConnectionLost) {
     EXPECT_NE(text.find("veltrix: lost the connection to the X server"), std::string::npos)
@@ -499,7 +497,13 @@ struct BoxLocale {
 // own where zenity is missing.
 class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
  protected:
-  void SetUp() override { startDisplay(); }
+  unsigned needs() const override { return kX | kSdlBackend; }
+  void SetUp() override {
+    ProgramOnItsOwnDisplay::SetUp();
+    if (!IsSkipped()) {
+      startDisplay();
+    }
+  }
 
   // Starts `copy` of the program in `locale` and finds its box.
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
@@ -513,7 +517,7 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
       changes.setEnv.emplace_back(locale.variable, locale.value);
     }
     EXPECT_EQ(copy.start(programLaunch(changes)), "");
-    const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, kStartTimeout);
+    const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, startTimeout());
     EXPECT_TRUE(box) << "no error box was shown in " << locale.name << "; the program "
                      << describe(copy);
     return box;
@@ -527,9 +531,7 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
   // Dismisses the box; the program then ends as after any refused context.
   void closeBox(ChildProcess& copy, Window box) {
     x.sendDeleteWindow(box);
-    const std::optional<ExitStatus> ended = copy.waitForExit(kExitTimeout);
-    ASSERT_TRUE(ended) << "the program " << describe(copy) << " after its box was closed";
-    EXPECT_EQ(ended->value, 255) << *ended;
+    ASSERT_NO_FATAL_FAILURE(expectEnds(copy, exitedWith(255), "after its box was closed"));
   }
 
   void expectTheWholeTextInEveryLocale();
@@ -554,7 +556,7 @@ void ErrorBoxInLocale::expectTheWholeTextInEveryLocale() {
   ASSERT_TRUE(reference);
   Picture model;
   Clock::time_point changed = Clock::now();
-  ASSERT_EQ(pollUntil(kStartTimeout, "the box in C.UTF-8 with its text, still for 100 ms",
+  ASSERT_EQ(pollUntil(startTimeout(), "the box in C.UTF-8 with its text, still for 100 ms",
                       [&] {
                         Picture now = pictureOf(*reference);
                         if (!samePicture(now, model)) {
@@ -580,7 +582,7 @@ void ErrorBoxInLocale::expectTheWholeTextInEveryLocale() {
     const std::optional<Window> box = showBox(copy, locale);
     ASSERT_TRUE(box);
     Picture seen;
-    EXPECT_EQ(pollUntil(kStartTimeout, "the box as it shows in C.UTF-8",
+    EXPECT_EQ(pollUntil(startTimeout(), "the box as it shows in C.UTF-8",
                         [&] { return samePicture(seen = pictureOf(*box), model); }),
               "");
     EXPECT_EQ(seen.width, model.width) << "the box is not as wide as its whole text";
@@ -600,7 +602,10 @@ TEST_F(ErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8LocaleWithoutZenity) {
 // ---------------------------------------------------------------------------
 // Two copies on one display
 
-using TwoInstances = RunningProgram;
+class TwoInstances : public RunningProgram {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
   ChildProcess& first = program;
@@ -609,7 +614,7 @@ TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
 
   std::vector<Window> windows;
   ASSERT_EQ(
-      pollUntil(kStartTimeout, "two windows",
+      pollUntil(startTimeout(), "two windows",
                 [&] { return (windows = x.findWindows(kMainWindowTitle, true)).size() == 2; }),
       "")
       << "the second program " << describe(second);
@@ -631,10 +636,7 @@ TEST_F(TwoInstances, RunSideBySideAndEachClosesOnItsOwn) {
 
   x.sendDeleteWindow(windows[1]);
   for (ChildProcess* copy : {closed, &other}) {
-    const std::optional<ExitStatus> ended = copy->waitForExit(kExitTimeout);
-    ASSERT_TRUE(ended) << "the program " << describe(*copy);
-    EXPECT_FALSE(ended->signalled) << *ended;
-    EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << copy->stderrText() << '"';
+    ASSERT_NO_FATAL_FAILURE(expectEnds(*copy, exitedWith(0), "after its window was closed"));
   }
 }
 

@@ -25,14 +25,13 @@ using Clock = std::chrono::steady_clock;
 // to close; fails the test otherwise.
 void expectClosesCleanly(XConnection& x, ChildProcess& program, Window window) {
   x.sendDeleteWindow(window);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
-                     << " ms after WM_DELETE_WINDOW";
-  EXPECT_FALSE(ended->signalled) << *ended << "; stderr: \"" << program.stderrText() << '"';
-  EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after WM_DELETE_WINDOW"));
 }
 
-using KeyStorm = KeyboardProgram;
+class KeyStorm : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kX; }
+};
 
 TEST_F(KeyStorm, TenSecondsOfRandomKeysLeaveTheProgramDrawingAndClosable) {
   constexpr Milliseconds kStorm{10000};
@@ -125,8 +124,10 @@ struct HeldKeyCase {
   KeySym keysym;
 };
 
-class CloseWithKeyHeld : public KeyboardProgram,
-                         public ::testing::WithParamInterface<HeldKeyCase> {};
+class CloseWithKeyHeld : public KeyboardProgram, public ::testing::WithParamInterface<HeldKeyCase> {
+ protected:
+  unsigned needs() const override { return kX; }
+};
 
 // H held: a turn is always running, and one starts again as each ends. The
 // space bar held: the program scrambles in every frame.

@@ -154,6 +154,7 @@ class OrbitViews {
 
 class OrbitKeys : public KeyboardProgram {
  protected:
+  unsigned needs() const override { return kAnyRun; }
   // Holds `arrow` until the view of the solved puzzle has come at least
   // `steps` round; the number of steps the screen showed then. The view may
   // go on by the frames that saw the arrow before its release.

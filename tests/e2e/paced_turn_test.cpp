@@ -16,7 +16,10 @@ namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using PacedTurn = KeyboardProgram;
+class PacedTurn : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kX; }
+};
 
 // The frame that reads the key draws the turn's first step (by 0); nine more
 // frames bring it to its last picture, each presented no sooner than one

@@ -17,7 +17,10 @@
 namespace e2e {
 namespace {
 
-using StartPicture = RunningProgram;
+class StartPicture : public RunningProgram {
+ protected:
+  unsigned needs() const override { return kAnyRun; }
+};
 
 constexpr double kHalfExtent = 3.1;                     // the puzzle spans −3.1 … 3.1
 constexpr double kStickerCentres[] = {-2.1, 0.0, 2.1};  // on both axes across a side
@@ -55,7 +58,7 @@ Picture captureClientArea(Screen& x) {
   return x.capture(0, 0, kClientWidth, kClientHeight);
 }
 
-TEST_F(StartPicture, EachVisibleSideShowsItsColourAcrossAllNineStickers) {
+TEST_F(Smoke, EachVisibleSideShowsItsColourAcrossAllNineStickers) {
   const Picture picture = captureClientArea(screen());
   ASSERT_FALSE(picture.pixels.empty()) << "the screen could not be read";
   // The model's points: each sticker's centre and four points near its

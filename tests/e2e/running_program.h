@@ -6,16 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <X11/X.h>
+
 #include <cstddef>
-#include <cstdlib>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "tests/e2e/launch.h"
+#include "tests/e2e/poll.h"
+#include "tests/e2e/screen.h"
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/wayland_session.h"
 #include "tests/e2e/x_session.h"
@@ -34,12 +33,6 @@ inline constexpr const char* kProgramLeaksOnWayland = VELTRIX_PROGRAM_LEAKS_ON_W
 inline constexpr const char* kMainWindowTitle = "Veltrix ou cube hongrois";
 inline constexpr Rgb kBlack{0, 0, 0};
 
-// Generous beside a start-up of a few hundred milliseconds (a second under
-// Wine), so that a loaded machine does not fail the tests: six programs
-// starting under Wine at once on two busy CPUs take several seconds each. A
-// passing test never waits this long.
-inline constexpr Milliseconds kStartTimeout{30000};
-
 // How long a program that should end (closed, failed, cut off from its
 // display) may take to do it. A program that has not ended by then is taken
 // to hang: a program stuck on a dead connection or in a loop never ends, and
@@ -53,49 +46,21 @@ inline constexpr Milliseconds kExitTimeout{10000};
 // spaces, in VELTRIX_WINDOWS_COMMAND for the Windows build under Wine, in
 // VELTRIX_ARM64_COMMAND for the arm64 build under qemu. Nothing when they run
 // against this build.
-inline const char* commandIn(const char* variable) {
-  const char* command = std::getenv(variable);
-  return command != nullptr && *command != '\0' ? command : nullptr;
-}
-inline const char* windowsCommand() {
-  return commandIn("VELTRIX_WINDOWS_COMMAND");
-}
-inline bool testingWindowsBuild() {
-  return windowsCommand() != nullptr;
-}
+const char* windowsCommand();
+bool testingWindowsBuild();
+const char* arm64Command();
 
-inline const char* arm64Command() {
-  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_ARM64_COMMAND");
-}
+// How long the program and its window system may take to start: every wait
+// for them to come up uses this one deadline.
+Milliseconds startTimeout();
 
-// The arm64 program under qemu draws its first picture in 2 to 3 s on an idle
-// machine, ten times later than here (its software OpenGL is emulated too),
-// so its start-up deadline is as many times longer.
-inline constexpr Milliseconds kEmulatedStartTimeout{90000};
-inline Milliseconds startTimeout() {
-  return arm64Command() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
-}
-
-inline std::vector<std::string> programCommand() {
-  const char* other = testingWindowsBuild() ? windowsCommand() : arm64Command();
-  if (other == nullptr) {
-    return {kProgram};
-  }
-  std::vector<std::string> words;
-  std::istringstream command(other);
-  for (std::string word; command >> word;) {
-    words.push_back(word);
-  }
-  return words;
-}
+// The words that start the program of the build under test.
+std::vector<std::string> programCommand();
 
 // Whether the tests run the program on Wayland, on a private headless sway of
 // each test's own, rather than on X: VELTRIX_E2E_SESSION=wayland
 // (tests/e2e/CMakeLists.txt registers the tests for both).
-inline bool testingOnWayland() {
-  const char* session = std::getenv("VELTRIX_E2E_SESSION");
-  return session != nullptr && std::string(session) == "wayland";
-}
+bool testingOnWayland();
 
 // sway's criteria for the program's main window: the program's app id and the
 // window's title, each a regular expression matched in full.
@@ -104,79 +69,31 @@ inline constexpr const char* kMainWindowOnWayland =
 
 // How the program is started on `displayName`: the desktop session's choices
 // of video driver must not steer SDL away from that X server.
-inline Launch programOn(const std::string& displayName) {
-  Launch launch;
-  launch.argv = programCommand();
-  launch.setEnv = {{"DISPLAY", displayName}};
-  launch.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  launch.captureStderr = true;
-  if (*kProgramPreload != '\0') {
-    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreload);
-  }
-  return launch;
-}
+Launch programOn(const std::string& displayName);
 
 // How the program is started on `compositor`: without DISPLAY, so that it
 // runs on Wayland natively.
-inline Launch programOnCompositor(const Compositor& compositor) {
-  Launch launch;
-  launch.argv = {kProgram};
-  launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
-                   {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
-  launch.unsetEnv = {"DISPLAY", "SDL_VIDEODRIVER"};
-  launch.captureStderr = true;
-  if (*kProgramPreloadOnWayland != '\0') {
-    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreloadOnWayland);
-    launch.setEnv.emplace_back("LSAN_OPTIONS", kProgramLeaksOnWayland);
-  }
-  return launch;
-}
+Launch programOnCompositor(const Compositor& compositor);
 
 // Whether `program` still runs, and what it has written on stderr, for the
 // messages of failing tests.
-inline std::string describe(ChildProcess& program) {
-  std::ostringstream text;
-  const std::optional<ExitStatus> ended = program.waitForExit(Milliseconds(0));
-  if (ended) {
-    text << *ended;
-  } else {
-    text << "is still running";
-  }
-  text << ", stderr: \"" << program.stderrText() << '"';
-  return text.str();
-}
+std::string describe(ChildProcess& program);
 
-// How many lines of `text` start with `start`: the program's own lines on a
-// stderr that libraries write on too (libwayland, SDL 3, Mesa).
-inline std::size_t linesStartingWith(const std::string& text, const std::string& start) {
-  std::size_t count = 0;
-  for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
-    count += text.compare(line, start.size(), start) == 0 ? 1 : 0;
-    if (text.find('\n', line) == std::string::npos) {
-      break;
-    }
-  }
-  return count;
-}
+// How many lines of `text` there are, or with `start`, how many of them
+// start with it: the program's own lines on a stderr that libraries write on
+// too (libwayland, SDL 3, Mesa). Those are counted wherever they start, as
+// Mesa 26 writes a message of its own without a newline, when it loses the
+// connection, just before the program's line.
+std::size_t lineCount(const std::string& text, const std::string& start = "");
+
+// Waits up to kExitTimeout for `program`, which should end, and fails the
+// test unless it ended as `expected`: fatally where it has not ended at all
+// (a hang). `after` says what it should have ended after, for the message.
+void expectEnds(ChildProcess& program, const ExitStatus& expected, const std::string& after);
 
 // `launch` with the variables that `changes` unsets, then those it sets, in
 // place of its own.
-inline Launch withChanges(Launch launch, const Launch& changes) {
-  const auto drop = [&launch](const std::string& name) {
-    launch.setEnv.erase(std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),
-                                       [&name](const auto& entry) { return entry.first == name; }),
-                        launch.setEnv.end());
-  };
-  for (const std::string& name : changes.unsetEnv) {
-    drop(name);
-    launch.unsetEnv.push_back(name);
-  }
-  for (const auto& [name, value] : changes.setEnv) {
-    drop(name);
-    launch.setEnv.emplace_back(name, value);
-  }
-  return launch;
-}
+Launch withChanges(Launch launch, const Launch& changes);
 
 // How a test has the program started, where it differs from a user's desktop.
 struct ProgramStart {
@@ -184,135 +101,145 @@ struct ProgramStart {
   Launch changes;   // the program's environment, changed as withChanges does
 };
 
-// A private Xvfb (with GLX, or without) or a private headless sway, and the
-// program on it, each test's own; the test says when each starts, and what
-// happens next is the test's.
-class ProgramOnItsOwnDisplay : public ::testing::Test {
+// What a test needs of the run it is in. Every test is registered in every
+// run (tests/e2e/CMakeLists.txt): on X and on Wayland, against this build,
+// the Windows build under Wine and the arm64 build under qemu; a test skips,
+// with the reason, in a run that cannot give it what it needs, before it
+// starts anything.
+enum Need : unsigned {
+  kAnyRun = 0,
+  // It speaks X to the program's window (its title and geometry, XTEST key
+  // codes, windows of other clients) or to the program's X server.
+  kX = 1U << 0,
+  // It is about the program on Wayland, on a compositor it starts itself.
+  kWayland = 1U << 1,
+  // What it checks is done by this build's SDL backend, under the program:
+  // the Windows build stands on the system's own.
+  kSdlBackend = 1U << 2,
+  // It is one of the smoke set, the few tests that the emulated arm64 build
+  // runs; the rest of that build's logic is in its unit tests.
+  kSmoke = 1U << 3,
+};
+
+// Empty where this run gives what `needs` (Need values or-ed) asks for,
+// otherwise why a test that asks it skips.
+std::string unmetNeeds(unsigned needs);
+
+// The base of every end-to-end test: it says what it needs, and skips where
+// that is missing.
+class EndToEndTest : public ::testing::Test {
+ protected:
+  virtual unsigned needs() const = 0;
+  // A fixture that starts something calls this first, and stops when
+  // IsSkipped().
+  void SetUp() override;
+};
+
+// A window system of a test's own for the program to run on. Each call
+// answers empty on success, otherwise what went wrong.
+class Session {
+ public:
+  virtual ~Session() = default;
+  // Starts the window system with the XKB layout `layout` on its keyboard,
+  // and connects to it. `glx` is X's alone: whether OpenGL is offered.
+  virtual std::string start(bool glx, const std::string& layout) = 0;
+  // How the program is started on it.
+  virtual Launch programLaunch() const = 0;
+  // Waits for the program's main window to be shown, and places the tests'
+  // picture where its client area is.
+  virtual std::string waitForMainWindow() = 0;
+  // Gives the main window the keyboard focus, as a window manager does with
+  // the window it has just shown.
+  virtual std::string focusMainWindow() = 0;
+  // Asks the main window to close, as its user does through the window
+  // system.
+  virtual std::string closeMainWindow() = 0;
+  // The screen and the keyboard.
+  virtual Screen& screen() = 0;
+};
+
+// A private Xvfb, the program's main window on it found by its title.
+class XSession : public Session {
+ public:
+  std::string start(bool glx, const std::string& layout) override;
+  Launch programLaunch() const override;
+  std::string waitForMainWindow() override;
+  std::string focusMainWindow() override;
+  std::string closeMainWindow() override;
+  Screen& screen() override { return x; }
+
+  // Destroyed in reverse order: the connection before the server.
+  XServer server;
+  XConnection x;
+  Window window = None;
+};
+
+// A private headless sway, the program's main window on it found by sway's
+// criteria.
+class WaylandSession : public Session {
+ public:
+  std::string start(bool glx, const std::string& layout) override;
+  Launch programLaunch() const override;
+  std::string waitForMainWindow() override;
+  std::string focusMainWindow() override;
+  std::string closeMainWindow() override;
+  Screen& screen() override { return wayland; }
+
+  Compositor compositor;
+  WaylandScreen wayland;
+};
+
+// A private Xvfb (with GLX, or without) or a private headless sway, chosen
+// once for the run (testingOnWayland), and the program on it, each test's
+// own; the test says when each starts, and what happens next is the test's.
+class ProgramOnItsOwnDisplay : public EndToEndTest {
+ public:
+  ProgramOnItsOwnDisplay();
+
  protected:
   // The XKB layout of the keyboard, set before the program starts.
   virtual const char* keyboardLayout() const { return "us"; }
 
   // The window system, its keyboard layout, and the connection to it.
-  void startDisplay(bool glx = true) {
-    if (testingOnWayland()) {
-      ASSERT_EQ(compositor.start(kStartTimeout), "");
-      ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
-      return;
-    }
-    ASSERT_EQ(server.start(glx), "");
-    setLayoutOnX();
-    if (HasFatalFailure()) {
-      return;
-    }
-    ASSERT_EQ(x.open(server.displayName()), "");
-  }
-
+  void startDisplay(bool glx = true);
   // How a copy of the program starts on that window system, with `changes`.
-  Launch programLaunch(const Launch& changes = {}) const {
-    return withChanges(
-        testingOnWayland() ? programOnCompositor(compositor) : programOn(server.displayName()),
-        changes);
-  }
-
+  Launch programLaunch(const Launch& changes = {}) const;
   // The window system, then the program on it.
-  void startProgram(const ProgramStart& how = {}) {
-    startDisplay(how.glx);
-    if (HasFatalFailure()) {
-      return;
-    }
-    ASSERT_EQ(program.start(programLaunch(how.changes)), "");
-  }
-
+  void startProgram(const ProgramStart& how = {});
   // Its main window found, shown and showing a first frame.
-  void waitForFirstFrame() {
-    if (testingOnWayland()) {
-      waitForWindowOnWayland();
-    } else {
-      waitForWindowOnX();
-    }
-    if (HasFatalFailure()) {
-      return;
-    }
-    // The middle of the front side is red once a frame has been drawn; the
-    // clear colour and an undrawn window are black.
-    const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
-    const Rgb seen = screen().waitForPixelOtherThan(frontCentre, kBlack, startTimeout());
-    ASSERT_NE(seen, kBlack) << "nothing drawn at " << frontCentre << "; the program "
-                            << describe(program);
-  }
-
+  void waitForFirstFrame();
   // The screen and the keyboard of the window system the program runs on.
-  Screen& screen() { return testingOnWayland() ? static_cast<Screen&>(wayland) : x; }
-
+  Screen& screen() { return session_.screen(); }
   // Asks the main window to close, as its user does through the window
   // system: a window manager's WM_DELETE_WINDOW on X, the compositor's close
   // request on Wayland.
-  void closeMainWindow() {
-    if (testingOnWayland()) {
-      EXPECT_EQ(compositor.command(std::string(kMainWindowOnWayland) + " kill"), "");
-    } else {
-      x.sendDeleteWindow(window);
-    }
-  }
-
-  // Destroyed in reverse order: the program first, then the connections,
-  // then the server.
-  XServer server;
-  XConnection x;
-  Window window = None;
-  Compositor compositor;
-  WaylandScreen wayland;
-  ChildProcess program;
+  void closeMainWindow();
+  // Gives the main window the keyboard focus where the window system does
+  // not give it by itself: on X, where no window manager runs, once XTEST is
+  // found; sway focuses the window it shows.
+  void focusMainWindow();
 
  private:
-  void waitForWindowOnX() {
-    const std::optional<Window> found = x.waitForWindow(kMainWindowTitle, true, startTimeout());
-    ASSERT_TRUE(found) << "no window titled \"" << kMainWindowTitle << "\" was shown; the program "
-                       << describe(program);
-    window = *found;
-    // The model's points are placed in the picture, wherever the window's
-    // client area puts it.
-    const std::optional<WindowGeometry> client = x.clientArea(window);
-    ASSERT_TRUE(client) << "the window vanished; the program " << describe(program);
-    x.setClientArea(*client);
-  }
+  // Destroyed after the program.
+  XSession xSession_;
+  WaylandSession waylandSession_;
+  Session& session_;
 
-  void setLayoutOnX() {
-    if (std::string(keyboardLayout()) == "us") {
-      return;
-    }
-    ChildProcess setxkbmap;
-    Launch launch;
-    launch.argv = {"setxkbmap", "-display", server.displayName(), keyboardLayout()};
-    launch.captureStderr = true;
-    ASSERT_EQ(setxkbmap.start(launch), "");
-    const std::optional<ExitStatus> ended = setxkbmap.waitForExit(kStartTimeout);
-    ASSERT_TRUE(ended) << "setxkbmap " << describe(setxkbmap);
-    ASSERT_FALSE(ended->signalled || ended->value != 0) << "setxkbmap " << describe(setxkbmap);
-  }
-
-  void waitForWindowOnWayland() {
-    ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, kStartTimeout))
-        << "no window of the program was shown; the program " << describe(program);
-    // Until sway shows the window, the screen shows its background, which is
-    // not black either.
-    const Pixel frontCentre = pixelContaining(projectStartView({0.0, 0.0, 3.1}));
-    const Rgb seen =
-        wayland.waitForPixelOtherThan(frontCentre, kCompositorBackground, kStartTimeout);
-    ASSERT_NE(seen, kCompositorBackground)
-        << "the window was never seen; the program " << describe(program);
-  }
+ protected:
+  // What the tests reach of the session: the X server, the connection to it
+  // and the program's window on X; the compositor and its screen on Wayland.
+  XServer& server = xSession_.server;
+  XConnection& x = xSession_.x;
+  Window& window = xSession_.window;
+  Compositor& compositor = waylandSession_.compositor;
+  WaylandScreen& wayland = waylandSession_.wayland;
+  ChildProcess program;
 };
 
 // The fixture of the tests that need the program up and drawing.
 class RunningProgram : public ProgramOnItsOwnDisplay {
  protected:
-  void SetUp() override {
-    startProgram();
-    if (!HasFatalFailure()) {
-      waitForFirstFrame();
-    }
-  }
+  void SetUp() override;
 };
 
 // The program up and drawing, with the keyboard focus on its window, as a
@@ -321,14 +248,14 @@ class RunningProgram : public ProgramOnItsOwnDisplay {
 // can take the keys elsewhere.
 class KeyboardProgram : public RunningProgram {
  protected:
-  void SetUp() override {
-    RunningProgram::SetUp();
-    if (HasFatalFailure() || testingOnWayland()) {
-      return;
-    }
-    ASSERT_EQ(x.checkXTest(), "");
-    x.focus(window);
-  }
+  void SetUp() override;
+};
+
+// The smoke set: the first picture, one turn key and the close, which every
+// run has, the arm64 build's under qemu too.
+class Smoke : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kSmoke; }
 };
 
 }  // namespace e2e

@@ -28,6 +28,7 @@ struct ByChannels {
 
 class SpaceBar : public KeyboardProgram {
  protected:
+  unsigned needs() const override { return kAnyRun; }
   // One short press of the space bar, and the first picture it changes. A
   // scramble is instant, so that picture shows a whole one; frames that saw
   // the key before its release may show others after it.

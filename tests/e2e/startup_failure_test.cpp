@@ -26,14 +26,10 @@ namespace {
 void expectNoWindowFailure(const Launch& launch, const std::vector<std::string>& named) {
   ChildProcess program;
   ASSERT_EQ(program.start(launch), "");
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " after " << kExitTimeout.count()
-                     << " ms";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 1) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "without a window"));
 
   const std::string& text = program.stderrText();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr: \"" << text << '"';
+  EXPECT_EQ(lineCount(text), 1U) << "stderr: \"" << text << '"';
   EXPECT_GT(text.size(), 1U) << "stderr: \"" << text << '"';
   EXPECT_EQ(text.back(), '\n') << "stderr: \"" << text << '"';
   std::string lower = text;
@@ -78,7 +74,12 @@ class LeftSocket {
   std::string folder_;
 };
 
-TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
+class NoDisplay : public EndToEndTest {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
+
+TEST_F(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   struct Case {
     const char* name;
     Launch changes;                  // on top of a program started on DISPLAY=:4095
@@ -120,7 +121,10 @@ TEST(NoDisplay, ProgramEndsAtOnceWithStatusOneAndOneLineOnStderr) {
   }
 }
 
-using NoPixelFormat = ProgramOnItsOwnDisplay;
+class NoPixelFormat : public ProgramOnItsOwnDisplay {
+ protected:
+  unsigned needs() const override { return kX; }
+};
 
 TEST_F(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
   ProgramStart how;
@@ -130,11 +134,11 @@ TEST_F(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
   // Caption, colon, text, in UTF-8. On Windows the box alone says it.
   if (!testingWindowsBuild()) {
     EXPECT_TRUE(
-        program.waitForStderr("Erreur.: DC et pixelformat incompatibles (1).", kStartTimeout))
+        program.waitForStderr("Erreur.: DC et pixelformat incompatibles (1).", startTimeout()))
         << "the program " << describe(program);
   }
 
-  const std::optional<Window> box = x.waitForWindow("Erreur.", true, kStartTimeout);
+  const std::optional<Window> box = x.waitForWindow("Erreur.", true, startTimeout());
   ASSERT_TRUE(box) << "no window titled \"Erreur.\" was shown; the program " << describe(program);
 
   // The box comes before the main window would be shown, and holds the
@@ -143,11 +147,7 @@ TEST_F(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
   EXPECT_FALSE(program.waitForExit(Milliseconds(0))) << "the program " << describe(program);
 
   x.sendDeleteWindow(*box);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
-                     << " ms after the box was closed";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 255) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(255), "after the box was closed"));
 }
 
 }  // namespace

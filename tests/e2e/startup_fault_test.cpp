@@ -98,18 +98,6 @@ std::vector<Window> windowsMadeSince(Display* display) {
   return made;
 }
 
-// The lines the program wrote, each starting "veltrix: ". Counted wherever
-// they start: Mesa 26 writes a message of its own without a newline when it
-// loses the connection, just before the program's line.
-std::size_t programLineCount(const std::string& text) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find("veltrix: "); at != std::string::npos;
-       at = text.find("veltrix: ", at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 struct Try {
   Fault fault;
   int atMs;
@@ -118,6 +106,7 @@ struct Try {
 class OutsideFaultDuringStartUp : public ProgramOnItsOwnDisplay,
                                   public ::testing::WithParamInterface<Try> {
  protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
   // Destroys every window of the program: those there now, then each new
   // one as soon as it is seen, until the program ends.
   std::optional<ExitStatus> destroyEveryWindowUntilTheEnd() {
@@ -145,7 +134,7 @@ class OutsideFaultDuringStartUp : public ProgramOnItsOwnDisplay,
   void killTheProgramsClient() {
     Display* display = x.display();
     bool asked = false;
-    pollUntil(kStartTimeout, "the program's connection ended", [&] {
+    pollUntil(startTimeout(), "the program's connection ended", [&] {
       windowsMadeSince(display);
       const std::vector<Window> windows = topLevelWindows(display);
       if (windows.empty()) {
@@ -195,11 +184,11 @@ TEST_P(OutsideFaultDuringStartUp, EndsTheProgramSoonAsTheFaultWants) {
   if (at.fault == Fault::DestroyEveryWindow) {
     EXPECT_FALSE(destroyed.empty()) << "the program made no window";
     EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << text << '"';
-    EXPECT_EQ(programLineCount(text), 0U) << "stderr: \"" << text << '"';
+    EXPECT_EQ(lineCount(text, "veltrix: "), 0U) << "stderr: \"" << text << '"';
     EXPECT_EQ(text.find("Erreur."), std::string::npos) << "stderr: \"" << text << '"';
   } else {
     EXPECT_EQ(ended->value, 1) << *ended << "; stderr: \"" << text << '"';
-    EXPECT_EQ(programLineCount(text), 1U) << "stderr: \"" << text << '"';
+    EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -62,7 +63,10 @@ std::optional<Picture> turnOnce(Screen& x, ChildProcess& program, const TurnKey&
   return outcome.picture;
 }
 
-class TurnKeyFromStart : public KeyboardProgram, public ::testing::WithParamInterface<TurnKey> {};
+class TurnKeyFromStart : public KeyboardProgram, public ::testing::WithParamInterface<TurnKey> {
+ protected:
+  unsigned needs() const override { return kAnyRun; }
+};
 
 TEST_P(TurnKeyFromStart, OnePressTurnsItsSlabOnceInItsSense) {
   const TurnKey& key = GetParam();
@@ -71,8 +75,17 @@ TEST_P(TurnKeyFromStart, OnePressTurnsItsSlabOnceInItsSense) {
   EXPECT_TRUE(turnOnce(screen(), program, key, capturePuzzle(screen()), model));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKey, TurnKeyFromStart, ::testing::ValuesIn(kStartBindings),
+// The top key's case is the smoke set's, below; the other nine are here.
+INSTANTIATE_TEST_SUITE_P(EachKey, TurnKeyFromStart,
+                         ::testing::ValuesIn(std::begin(kStartBindings) + 1,
+                                             std::end(kStartBindings)),
                          CaseName());
+
+TEST_F(Smoke, TopKeyTurnsTheTopOnceInItsSense) {
+  CubeModel model;
+  model.turn(kTopKey.turn);
+  EXPECT_TRUE(turnOnce(screen(), program, kTopKey, capturePuzzle(screen()), model));
+}
 
 // The front, top and right sides go through four pictures under repeated top
 // turns, from none to three; the index is the number of top turns mod 4.
@@ -145,7 +158,10 @@ std::optional<int> expectTurnsStop(Screen& x, ChildProcess& program, const TopTu
   return tops.shown(*rest.picture);
 }
 
-using TurnKeys = KeyboardProgram;
+class TurnKeys : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kAnyRun; }
+};
 
 // Each turn after the first works on cubies that earlier turns have moved:
 // the program must find them where they went, in every slab.
@@ -184,7 +200,12 @@ TEST_F(TurnKeys, HeldKeyRepeatsItsTurnUntilReleased) {
 // A window whose keyboard focus is taken by another X client, as a window
 // manager moves it: the held key no longer counts, and the program has no key
 // down when the focus comes back, although the key went up while it was away.
-TEST_F(TurnKeys, HeldKeyStopsTurningWhenTheWindowLosesTheFocusAndNoKeyStaysDown) {
+class FocusLoss : public KeyboardProgram {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
+
+TEST_F(FocusLoss, HeldKeyStopsTurningWhenTheWindowLosesTheFocusAndNoKeyStaysDown) {
   const TopTurns tops;
   const Picture start = capturePuzzle(x);
   x.pressKey(XK_h);
@@ -221,6 +242,7 @@ TEST_F(TurnKeys, HeldKeyStopsTurningWhenTheWindowLosesTheFocusAndNoKeyStaysDown)
 // position carries A, the one at the A position Q.
 class FrenchLayout : public KeyboardProgram {
  protected:
+  unsigned needs() const override { return kAnyRun; }
   const char* keyboardLayout() const override { return "fr"; }
 };
 

@@ -27,10 +27,15 @@ using Clock = std::chrono::steady_clock;
 // sway's criteria for the error box, whose title is the caption.
 const std::string kErrorBox = "[title=\"^Erreur\\.$\"]";
 
-class WaylandErrorBox : public ::testing::Test {
+class WaylandErrorBox : public EndToEndTest {
  protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
   void SetUp() override {
-    ASSERT_EQ(compositor.start(kStartTimeout), "");
+    EndToEndTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    ASSERT_EQ(compositor.start(startTimeout()), "");
     ASSERT_EQ(screen.open(compositor, "us"), "");
   }
 
@@ -39,7 +44,7 @@ class WaylandErrorBox : public ::testing::Test {
     Launch refused = changes;
     refused.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "1.0");
     ASSERT_EQ(copy.start(withChanges(programOnCompositor(compositor), refused)), "");
-    ASSERT_TRUE(compositor.waitForWindow(kErrorBox, kStartTimeout))
+    ASSERT_TRUE(compositor.waitForWindow(kErrorBox, startTimeout()))
         << "no error box was shown; the program " << describe(copy);
   }
 
@@ -51,9 +56,7 @@ class WaylandErrorBox : public ::testing::Test {
   // refused context.
   void closeBox(ChildProcess& copy) {
     EXPECT_EQ(compositor.command(kErrorBox + " kill"), "");
-    const std::optional<ExitStatus> ended = copy.waitForExit(kExitTimeout);
-    ASSERT_TRUE(ended) << "the program " << describe(copy) << " after its box was closed";
-    EXPECT_EQ(ended->value, 255) << *ended;
+    ASSERT_NO_FATAL_FAILURE(expectEnds(copy, exitedWith(255), "after its box was closed"));
   }
 
   // Destroyed in reverse order: the program first, then the screen's tool,
@@ -78,10 +81,7 @@ TEST_P(SignalWhileErrorBoxIsUpOnWayland, EndsTheProgramAndTakesTheBoxWithIt) {
   ASSERT_NO_FATAL_FAILURE(showBox(program, {}));
 
   program.sendSignal(GetParam().number);
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program);
-  EXPECT_TRUE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, GetParam().number) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, killedBy(GetParam().number), "after the signal"));
   // The box's window stays in sway's tree for as long as its process runs.
   EXPECT_EQ(pollUntil(kExitTimeout, "the error box to go",
                       [&] { return !compositor.hasWindow(kErrorBox); }),
@@ -131,7 +131,7 @@ TEST_F(WaylandErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
   ASSERT_NO_FATAL_FAILURE(showBox(program, inLocale({"C.UTF-8", "LANG", "C.UTF-8"})));
   Picture model;
   Clock::time_point changed = Clock::now();
-  ASSERT_EQ(pollUntil(kStartTimeout, "the box in C.UTF-8 drawn, still for 100 ms",
+  ASSERT_EQ(pollUntil(startTimeout(), "the box in C.UTF-8 drawn, still for 100 ms",
                       [&] {
                         Picture now = boxArea();
                         if (!samePicture(now, model)) {
@@ -154,7 +154,7 @@ TEST_F(WaylandErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
     SCOPED_TRACE(locale.name);
     ChildProcess copy;
     ASSERT_NO_FATAL_FAILURE(showBox(copy, inLocale(locale)));
-    EXPECT_EQ(pollUntil(kStartTimeout, "the box as it shows in C.UTF-8",
+    EXPECT_EQ(pollUntil(startTimeout(), "the box as it shows in C.UTF-8",
                         [&] { return samePicture(boxArea(), model); }),
               "");
     ASSERT_NO_FATAL_FAILURE(closeBox(copy));

@@ -24,7 +24,7 @@ const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
 class OwnCompositor {
  protected:
   void startProgram(const Launch& changes = {}) {
-    ASSERT_EQ(compositor.start(kStartTimeout), "");
+    ASSERT_EQ(compositor.start(startTimeout()), "");
     ASSERT_EQ(program.start(withChanges(programOnCompositor(compositor), changes)), "");
   }
 
@@ -35,23 +35,22 @@ class OwnCompositor {
 // ---------------------------------------------------------------------------
 // The compositor lost
 
-class WaylandCompositorLost : public ::testing::Test, protected OwnCompositor {};
+class WaylandCompositorLost : public EndToEndTest, protected OwnCompositor {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_F(WaylandCompositorLost, ProgramEndsAtOnceWithStatusOneAndOneLine) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
-  ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, kStartTimeout))
+  ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, startTimeout()))
       << "no window of the program was shown; the program " << describe(program);
   compositor.kill();
 
   // A program that spins on the dead connection never ends.
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << " " << kExitTimeout.count()
-                     << " ms after losing its compositor";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 1) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its compositor"));
   // SDL 3 says it too, and Mesa warns; the program's own word is one line.
   const std::string& text = program.stderrText();
-  EXPECT_EQ(linesStartingWith(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
+  EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
   EXPECT_NE(text.find("veltrix: lost the connection to the Wayland compositor " +
                       compositor.displayName() + " ("),
             std::string::npos)
@@ -76,20 +75,22 @@ const MissingEgl kMissingEgl[] = {
     {"NoMesaDriver", "GALLIUM_DRIVER", "bogus"},
 };
 
-class WaylandWithoutEgl : public ::testing::TestWithParam<MissingEgl>, protected OwnCompositor {};
+class WaylandWithoutEgl : public EndToEndTest,
+                          public ::testing::WithParamInterface<MissingEgl>,
+                          protected OwnCompositor {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_P(WaylandWithoutEgl, ProgramEndsWithStatusOneAndALineNamingTheDisplayAndOpenGl) {
   Launch changes;
   changes.setEnv = {{GetParam().variable, GetParam().value}};
   ASSERT_NO_FATAL_FAILURE(startProgram(changes));
 
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program);
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 1) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "without EGL"));
   // Mesa may warn on stderr too; the program's own word is one line.
   const std::string& text = program.stderrText();
-  EXPECT_EQ(linesStartingWith(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
+  EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
   EXPECT_NE(text.find("veltrix: cannot open a window on the Wayland display " +
                       compositor.displayName() + ": OpenGL (EGL) is missing"),
             std::string::npos)
@@ -108,7 +109,12 @@ struct BoxTool {
   bool zenity;  // on the program's PATH; otherwise SDL has no way to show a box
 };
 
-class WaylandContextRefusal : public ::testing::TestWithParam<BoxTool>, protected OwnCompositor {};
+class WaylandContextRefusal : public EndToEndTest,
+                              public ::testing::WithParamInterface<BoxTool>,
+                              protected OwnCompositor {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) {
   Launch changes;
@@ -119,10 +125,10 @@ TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) 
   ASSERT_NO_FATAL_FAILURE(startProgram(changes));
 
   EXPECT_TRUE(program.waitForStderr(
-      kErrorCaption + ": Impossible de cr\u00e9er le rendering context\n", kStartTimeout))
+      kErrorCaption + ": Impossible de cr\u00e9er le rendering context\n", startTimeout()))
       << "the program " << describe(program);
   if (GetParam().zenity) {
-    ASSERT_TRUE(compositor.waitForWindow(kErrorBoxOnWayland, kStartTimeout))
+    ASSERT_TRUE(compositor.waitForWindow(kErrorBoxOnWayland, startTimeout()))
         << "no error box was shown; the program " << describe(program);
     // The box comes before the main window would be shown, and holds the
     // program until it is dismissed.
@@ -132,10 +138,7 @@ TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) 
     EXPECT_EQ(compositor.command(kErrorBoxOnWayland + " kill"), "");
   }
 
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program);
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 255) << *ended;
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(255), "after the refused context"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, WaylandContextRefusal,

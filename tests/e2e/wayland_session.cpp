@@ -227,6 +227,7 @@ std::string WaylandScreen::open(Compositor& compositor, const std::string& layou
   launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
                    {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
   launch.captureStderr = true;
+  launch.captureStdout = true;
   launch.pipeStdin = true;
   const std::string started = tool_.start(launch);
   if (!started.empty()) {
@@ -243,12 +244,12 @@ std::string WaylandScreen::ask(const std::string& command) {
   }
   std::size_t end = std::string::npos;
   pollUntil(kToolTimeout, "the Wayland tool's answer", [&] {
-    end = tool_.stderrText().find('\n', answered_);
+    end = tool_.stdoutText().find('\n', answered_);
     return end != std::string::npos || tool_.waitForExit(Milliseconds(0));
   });
-  const std::string& text = tool_.stderrText();
+  const std::string& text = tool_.stdoutText();
   if (end == std::string::npos) {
-    return "the Wayland tool did not answer: " + text.substr(answered_);
+    return "the Wayland tool did not answer: " + tool_.stderrText();
   }
   const std::string answer = text.substr(answered_, end - answered_);
   answered_ = end + 1;

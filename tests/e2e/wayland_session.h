@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/launch.h"
 #include "tests/e2e/screen.h"
-#include "tests/e2e/x_session.h"
 
 namespace e2e {
 
@@ -91,7 +91,7 @@ class WaylandScreen : public Screen {
 
   Compositor* compositor_ = nullptr;
   ChildProcess tool_;
-  std::size_t answered_ = 0;  // the length of the tool's stderr already read
+  std::size_t answered_ = 0;  // the length of the tool's stdout already read
   std::vector<KeySym> pressed_;
 };
 

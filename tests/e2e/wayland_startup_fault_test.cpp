@@ -77,12 +77,12 @@ bool isLineOfTheLoss(const std::string& text, const std::string& display) {
 Milliseconds timeToFirstPicture() {
   Compositor compositor;
   ChildProcess program;
-  if (!compositor.start(kStartTimeout).empty() ||
+  if (!compositor.start(startTimeout()).empty() ||
       !program.start(programOnCompositor(compositor)).empty()) {
     return Milliseconds(0);
   }
   const Clock::time_point started = Clock::now();
-  if (!compositor.waitForWindow(kMainWindowOnWayland, kStartTimeout)) {
+  if (!compositor.waitForWindow(kMainWindowOnWayland, startTimeout())) {
     return Milliseconds(0);
   }
   return std::chrono::duration_cast<Milliseconds>(Clock::now() - started);
@@ -108,7 +108,7 @@ Launch programOfATry(const Compositor& compositor) {
 // each program's end, all at once.
 void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
   for (const std::unique_ptr<Try>& attempt : tries) {
-    ASSERT_EQ(attempt->compositor.start(kStartTimeout), "");
+    ASSERT_EQ(attempt->compositor.start(startTimeout()), "");
   }
   for (const std::unique_ptr<Try>& attempt : tries) {
     ASSERT_EQ(attempt->program.start(programOfATry(attempt->compositor)), "");
@@ -149,7 +149,7 @@ std::string judge(Try& attempt) {
           << " ms after its compositor was ended";
   } else if (attempt.ended->signalled || attempt.ended->value != 1) {
     wrong << "the program " << *attempt.ended;
-  } else if (linesStartingWith(text, "veltrix: ") != 1 ||
+  } else if (lineCount(text, "veltrix: ") != 1 ||
              !isLineOfTheLoss(text, attempt.compositor.displayName())) {
     wrong << "the program's own lines do not say once that the compositor is gone";
   }
@@ -159,7 +159,10 @@ std::string judge(Try& attempt) {
   return wrong.str();
 }
 
-class WaylandStartUpFault : public ::testing::TestWithParam<Ending> {};
+class WaylandStartUpFault : public EndToEndTest, public ::testing::WithParamInterface<Ending> {
+ protected:
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+};
 
 TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
   const Milliseconds firstPicture = timeToFirstPicture();

@@ -16,7 +16,7 @@
 //                     writes the screen's rectangle at (X, Y), W × H pixels,
 //                     to FILE as a binary PPM
 //
-// Each command is answered with one line on stderr once the compositor has
+// Each command is answered with one line on stdout once the compositor has
 // taken it: "ok", "ok NAME" for position, or "error: WHY". The tool keeps
 // its connection open between commands, so that a copy of the screen costs
 // about one frame of the compositor. It exits at the end of stdin, or with 1
@@ -309,7 +309,8 @@ int main(int argc, char** argv) {
     if (wl_display_roundtrip(display) < 0) {
       return fail("lost the connection to the compositor");
     }
-    std::fprintf(stderr, "%s\n", answer.c_str());
+    std::printf("%s\n", answer.c_str());
+    std::fflush(stdout);
   }
   zwp_virtual_keyboard_v1_destroy(keyboard);
   wl_display_roundtrip(display);

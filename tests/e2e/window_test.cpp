@@ -14,7 +14,17 @@
 namespace e2e {
 namespace {
 
-using MainWindow = RunningProgram;
+class MainWindow : public RunningProgram {
+ protected:
+  unsigned needs() const override { return kX; }
+};
+
+// The icon is the SDL backend's to give the window; the Windows build's
+// comes from its exe.
+class WindowIcon : public RunningProgram {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
 
 // The cardinals of the window's _NET_WM_ICON, empty when it has none.
 std::vector<unsigned long> netWmIcon(Display* display, Window window) {
@@ -118,7 +128,7 @@ TEST_F(MainWindow, IsTitledAndShownAtTheTopLeftCornerWith800By600) {
 
 // Window managers and task bars that do not read the desktop entry show the
 // icon that the window carries, in the size that suits them.
-TEST_F(MainWindow, CarriesTheApplicationIconFrom16To64Pixels) {
+TEST_F(WindowIcon, CarriesTheApplicationIconFrom16To64Pixels) {
   const std::vector<unsigned long> icon = netWmIcon(x.display(), window);
   ASSERT_FALSE(icon.empty()) << "the window has no _NET_WM_ICON";
   const std::optional<std::map<unsigned long, std::size_t>> images = iconImages(icon);
@@ -138,13 +148,9 @@ TEST_F(MainWindow, CarriesTheApplicationIconFrom16To64Pixels) {
   }
 }
 
-TEST_F(MainWindow, DeleteWindowRequestEndsTheProgramWithStatusZero) {
+TEST_F(Smoke, DeleteWindowRequestEndsTheProgramWithStatusZero) {
   closeMainWindow();
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
-                     << " ms after the close request";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after the close request"));
 }
 
 }  // namespace

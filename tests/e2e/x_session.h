@@ -1,12 +1,12 @@
-// The end-to-end harness: child processes started with a chosen environment,
-// a private Xvfb on a display number it picks itself, a connection to that
-// server, and the few X requests the tests make: find a window by its title,
-// read the screen, type on the keyboard through the XTEST extension, and ask
-// a window to close the way a window manager does.
+// The end-to-end harness on X: a private Xvfb on a display number it picks
+// itself, a connection to that server, and the few X requests the tests make:
+// find a window by its title, read the screen, type on the keyboard through
+// the XTEST extension, and ask a window to close the way a window manager
+// does.
 //
 // Everything waits by polling against a deadline; nothing sleeps to let the
-// program catch up. Every process started here is stopped and reaped when its
-// owner goes away, so a failing test leaves no Xvfb or program behind.
+// program catch up. The server is stopped and reaped when its owner goes
+// away (launch.h), so a failing test leaves no Xvfb behind.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -20,72 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/launch.h"
 #include "tests/e2e/screen.h"
 #include "tests/e2e/start_view.h"
 
 namespace e2e {
-
-// How a child process ended.
-struct ExitStatus {
-  bool signalled;  // killed by a signal rather than exiting
-  int value;       // the exit status (0-255), or the number of the signal
-};
-std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
-
-struct Launch {
-  std::vector<std::string> argv;                            // argv[0] is the program's path
-  std::vector<std::pair<std::string, std::string>> setEnv;  // on top of this process's environment
-  std::vector<std::string> unsetEnv;
-  int inheritedFd = -1;        // one descriptor left open in the child (Xvfb's -displayfd)
-  bool captureStderr = false;  // otherwise the child's stderr is /dev/null
-  bool pipeStdin = false;      // otherwise the child's stdin is this process's
-};
-
-class ChildProcess {
- public:
-  ChildProcess() = default;
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  // Empty on success, otherwise what went wrong.
-  std::string start(const Launch& launch);
-  pid_t pid() const { return pid_; }
-
-  // The status once the child has ended by itself, waiting at most `timeout`;
-  // nothing while it is still running.
-  std::optional<ExitStatus> waitForExit(Milliseconds timeout);
-
-  // The child's peak resident memory in kB, known once it has been reaped;
-  // 0 before.
-  long peakMemoryKb() const { return peakMemoryKb_; }
-
-  // What the child has written on stderr so far; once it has exited, all of it.
-  const std::string& stderrText();
-  // Whether stderr comes to contain `text` within `timeout`.
-  bool waitForStderr(const std::string& text, Milliseconds timeout);
-
-  // Writes `text` on the child's stdin (Launch::pipeStdin); false when the
-  // child no longer reads it.
-  bool writeStdin(const std::string& text);
-
-  // Sends `signal` to the child, if it is still running; reaps nothing.
-  void sendSignal(int signal);
-
-  // Ends it, if it is still running, and reaps it: SIGTERM, so that a server
-  // removes its socket and lock file, then SIGKILL after a grace period.
-  void stop();
-
- private:
-  void drainStderr();
-
-  pid_t pid_ = -1;
-  int stderrFd_ = -1;
-  int stdinFd_ = -1;
-  std::optional<ExitStatus> exitStatus_;
-  long peakMemoryKb_ = 0;
-  std::string stderr_;
-};
 
 // Xvfb with one 1024 × 768 screen (24 bits deep unless asked otherwise),
 // reachable only through its local socket.

@@ -25,10 +25,17 @@ constexpr Milliseconds kLookAtTheCorner{3000};
 
 class XWaylandProgram : public ProgramOnItsOwnDisplay {
  protected:
+  // It starts sway itself, and checks the SDL backend's choice of X11.
+  unsigned needs() const override { return kWayland | kSdlBackend; }
+
   // A headless sway with XWayland, and the program started as an X client
   // of it with the compositor's variables set too, as on a Wayland desktop.
   void SetUp() override {
-    ASSERT_EQ(compositor.start(kStartTimeout, true), "");
+    EndToEndTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    ASSERT_EQ(compositor.start(startTimeout(), true), "");
     ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
     Launch waylandToo;
     waylandToo.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
@@ -39,7 +46,7 @@ class XWaylandProgram : public ProgramOnItsOwnDisplay {
 };
 
 TEST_F(XWaylandProgram, OpensOnX11ShowsTheSolvedPuzzleAndClosesWithStatusZero) {
-  ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnXWayland, kStartTimeout))
+  ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnXWayland, startTimeout()))
       << "no X11 window of the program was shown; the program " << describe(program)
       << (compositor.hasWindow(kMainWindowOnWayland) ? " (its window is a Wayland one)" : "");
 
@@ -50,7 +57,7 @@ TEST_F(XWaylandProgram, OpensOnX11ShowsTheSolvedPuzzleAndClosesWithStatusZero) {
   // client area is the screen's corner.
   const std::string moveToCorner = std::string(kMainWindowOnXWayland) + " move position 0 0";
   Outcome shown;
-  pollUntil(kStartTimeout, "the solved puzzle at the screen's corner", [&] {
+  pollUntil(startTimeout(), "the solved puzzle at the screen's corner", [&] {
     EXPECT_EQ(compositor.command(moveToCorner), "");
     shown = waitForExpected(wayland, program, viewOf(CubeModel(), kStartCamera), nullptr,
                             kLookAtTheCorner);
@@ -59,11 +66,7 @@ TEST_F(XWaylandProgram, OpensOnX11ShowsTheSolvedPuzzleAndClosesWithStatusZero) {
   EXPECT_TRUE(shown.picture) << shown.failure;
 
   EXPECT_EQ(compositor.command(std::string(kMainWindowOnXWayland) + " kill"), "");
-  const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
-  ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count()
-                     << " ms after the close request";
-  EXPECT_FALSE(ended->signalled) << *ended;
-  EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << program.stderrText() << '"';
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after the close request"));
 }
 
 }  // namespace
