@@ -49,7 +49,7 @@ set(CPACK_NSIS_PACKAGE_NAME Veltrix)
 set(CPACK_NSIS_DISPLAY_NAME Veltrix)
 set(CPACK_STRIP_FILES ON)
 # The time that the packages record: SOURCE_DATE_EPOCH, or the last commit's.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source-date.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source-date.cmake)
 set(CPACK_VELTRIX_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 # A 64-bit installer into the 64-bit Program Files: CPack's default stub is
 # the 32-bit one, which 64-bit Windows runs but wine64 does not. Debian's
