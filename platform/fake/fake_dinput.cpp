@@ -274,21 +274,10 @@ HRESULT FakeDirectInput::CreateDevice(REFGUID guid, IDirectInputDevice8A** out, 
 }  // namespace
 
 void injectResult(Fn fn, Device d, HRESULT result, int times) {
-  switch (fn) {
-    case Fn::DirectInput8Create:
-    case Fn::CreateDevice:
-    case Fn::SetDataFormat:
-    case Fn::SetEventNotification:
-    case Fn::SetProperty:
-    case Fn::Acquire:
-    case Fn::Unacquire:
-    case Fn::GetDeviceState:
-    case Fn::GetDeviceData:
-      state().injected.push_back({fn, d, result, times});
-      return;
-    default:
-      unmodelled(fn, "an injected result (only the DirectInput calls that return one take it)");
+  if (!takesInjectedResult(fn)) {
+    unmodelled(fn, "an injected result (only the DirectInput calls that return one take it)");
   }
+  state().injected.push_back({fn, d, result, times});
 }
 
 void loseInput(Device d) {

@@ -75,24 +75,10 @@ const Kind& argumentOf(const Call& call, Arg name, const char* kind) {
   std::abort();
 }
 
-// The DirectInput functions, which fail through an injected result.
+// The DirectInput functions: those that return a result fail through an
+// injected one; AddRef and Release, which return a count, never fail.
 bool isDirectInput(Fn fn) {
-  switch (fn) {
-    case Fn::DirectInput8Create:
-    case Fn::CreateDevice:
-    case Fn::SetDataFormat:
-    case Fn::SetEventNotification:
-    case Fn::SetProperty:
-    case Fn::Acquire:
-    case Fn::Unacquire:
-    case Fn::GetDeviceState:
-    case Fn::GetDeviceData:
-    case Fn::AddRef:
-    case Fn::Release:
-      return true;
-    default:
-      return false;
-  }
+  return takesInjectedResult(fn) || fn == Fn::AddRef || fn == Fn::Release;
 }
 
 LONGLONG nextCounterReading() {
@@ -117,6 +103,23 @@ State& state() {
   return theState;
 }
 
+bool takesInjectedResult(Fn fn) {
+  switch (fn) {
+    case Fn::DirectInput8Create:
+    case Fn::CreateDevice:
+    case Fn::SetDataFormat:
+    case Fn::SetEventNotification:
+    case Fn::SetProperty:
+    case Fn::Acquire:
+    case Fn::Unacquire:
+    case Fn::GetDeviceState:
+    case Fn::GetDeviceData:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void reset() {
   state() = State{};
   state().calls.reserve(callsPerTest);
@@ -128,8 +131,9 @@ void clearCalls() {
 
 void setFailing(Fn fn, bool failing) {
   if (isDirectInput(fn)) {
-    std::fprintf(stderr, "fake platform: %s fails through injectResult, with the result asked\n",
-                 fnName(fn));
+    std::fprintf(stderr, "fake platform: %s %s\n", fnName(fn),
+                 takesInjectedResult(fn) ? "fails through injectResult, with the result asked"
+                                         : "never fails: it returns a count");
     std::abort();
   }
   state().failing[static_cast<std::size_t>(fn)] = failing;
