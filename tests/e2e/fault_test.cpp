@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/syscall.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -486,12 +485,6 @@ INSTANTIATE_TEST_SUITE_P(EachMoment, FaultAtAMoment, ::testing::ValuesIn(kFaultM
 // ---------------------------------------------------------------------------
 // The error box in a locale that is not UTF-8
 
-struct BoxLocale {
-  const char* name;
-  const char* variable;  // null: none of the locale variables is set
-  const char* value;
-};
-
 // Of the program's three boxes, the one whose text has an é: its context is
 // refused, on a server without indirect GLX. The box is zenity's, or SDL's
 // own where zenity is missing.
@@ -507,14 +500,10 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
 
   // Starts `copy` of the program in `locale` and finds its box.
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {
-    Launch changes;
-    changes.setEnv = {{"LIBGL_ALWAYS_INDIRECT", "1"}};
+    Launch changes = inLocale(locale);
+    changes.setEnv.emplace_back("LIBGL_ALWAYS_INDIRECT", "1");
     if (!zenity) {
       changes.setEnv.emplace_back("PATH", "/nonexistent");
-    }
-    changes.unsetEnv = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
-    if (locale.variable != nullptr) {
-      changes.setEnv.emplace_back(locale.variable, locale.value);
     }
     EXPECT_EQ(copy.start(programLaunch(changes)), "");
     const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, startTimeout());
@@ -538,16 +527,6 @@ class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
 
   bool zenity = true;  // on the program's PATH
 };
-
-std::size_t colourCount(const Picture& picture) {
-  std::vector<Rgb> colours;
-  for (const Rgb& pixel : picture.pixels) {
-    if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
-      colours.push_back(pixel);
-    }
-  }
-  return colours.size();
-}
 
 void ErrorBoxInLocale::expectTheWholeTextInEveryLocale() {
   // The model: the box as a UTF-8 locale shows it, once drawn (text and

@@ -1,8 +1,10 @@
 #include "tests/e2e/puzzle_screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <sstream>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -44,6 +46,16 @@ Picture capturePuzzle(Screen& x) {
 
 bool samePicture(const Picture& a, const Picture& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+std::size_t colourCount(const Picture& picture) {
+  std::vector<Rgb> colours;
+  for (const Rgb& pixel : picture.pixels) {
+    if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+      colours.push_back(pixel);
+    }
+  }
+  return colours.size();
 }
 
 std::optional<Picture> waitUntil(Screen& x, const std::function<bool(const Picture&)>& done,

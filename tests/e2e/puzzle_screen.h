@@ -11,6 +11,7 @@
 
 #include <X11/X.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ inline constexpr Milliseconds kWrongRestTime{1500};
 
 Picture capturePuzzle(Screen& x);
 bool samePicture(const Picture& a, const Picture& b);
+// The number of distinct colours in `picture`: more than two once a box's
+// text is drawn on its background.
+std::size_t colourCount(const Picture& picture);
 
 // Polls until `done` holds for the picture; that picture, or nothing at
 // `timeout`.

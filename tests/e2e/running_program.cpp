@@ -138,6 +138,15 @@ void expectEnds(ChildProcess& program, const ExitStatus& expected, const std::st
   EXPECT_EQ(*ended, expected) << "the program " << after << ": " << describe(program);
 }
 
+Launch inLocale(const BoxLocale& locale) {
+  Launch changes;
+  changes.unsetEnv = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
+  if (locale.variable != nullptr) {
+    changes.setEnv.emplace_back(locale.variable, locale.value);
+  }
+  return changes;
+}
+
 Launch withChanges(Launch launch, const Launch& changes) {
   const auto drop = [&launch](const std::string& name) {
     launch.setEnv.erase(std::remove_if(launch.setEnv.begin(), launch.setEnv.end(),

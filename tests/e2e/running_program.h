@@ -95,6 +95,16 @@ void expectEnds(ChildProcess& program, const ExitStatus& expected, const std::st
 // place of its own.
 Launch withChanges(Launch launch, const Launch& changes);
 
+// A locale that the error box is shown in, by the variable that sets it.
+struct BoxLocale {
+  const char* name;
+  const char* variable;  // null: none of the locale variables is set
+  const char* value;
+};
+
+// The changes to the program's environment that leave `locale` alone in it.
+Launch inLocale(const BoxLocale& locale);
+
 // How a test has the program started, where it differs from a user's desktop.
 struct ProgramStart {
   bool glx = true;  // the X server offers OpenGL (GLX); without, no pixel format exists

@@ -7,13 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/running_program.h"
@@ -95,33 +92,6 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SignalWhileErrorBoxIsUpOnWayland,
 
 // ---------------------------------------------------------------------------
 // The box in a locale that is not UTF-8
-
-struct BoxLocale {
-  const char* name;
-  const char* variable;  // null: none of the locale variables is set
-  const char* value;
-};
-
-Launch inLocale(const BoxLocale& locale) {
-  Launch changes;
-  changes.unsetEnv = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
-  if (locale.variable != nullptr) {
-    changes.setEnv.emplace_back(locale.variable, locale.value);
-  }
-  return changes;
-}
-
-// The number of colours in `picture`: more than two once the box's text is
-// drawn on its background and the compositor's.
-std::size_t colourCount(const Picture& picture) {
-  std::vector<Rgb> colours;
-  for (const Rgb& pixel : picture.pixels) {
-    if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
-      colours.push_back(pixel);
-    }
-  }
-  return colours.size();
-}
 
 using WaylandErrorBoxInLocale = WaylandErrorBox;
 
