@@ -8,9 +8,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests once
 # more in a Debian 13 root and in a Debian testing root (tools/debian-root.sh),
 # on those releases' compilers, SDL, Mesa and tools, without and with the
-# sanitizers. Every suite runs, whatever
-# failed before it; the end names the suites that failed, and the script fails
-# if any did.
+# sanitizers. Every suite runs, whatever failed before it; the end names the
+# suites that failed, and the script fails if any did.
 #   tools/test.sh                   every suite
 #   tools/test.sh --suite NAME...   those suites alone, by the names below
 set -euo pipefail
@@ -142,9 +141,12 @@ done
 
 # list NAME...: the names joined with commas.
 list() {
-  local joined
-  joined="$(IFS=,; echo "$*")"
-  echo "${joined//,/, }"
+  local joined="$1" name
+  shift
+  for name in "$@"; do
+    joined+=", $name"
+  done
+  echo "$joined"
 }
 if ((${#skipped[@]} > 0)); then
   echo "Skipped suites: $(list "${skipped[@]}")" >&2
