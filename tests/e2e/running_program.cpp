@@ -55,16 +55,16 @@ bool testingWindowsBuild() {
   return windowsCommand() != nullptr;
 }
 
-const char* arm64Command() {
-  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_ARM64_COMMAND");
+const char* emulatedCommand() {
+  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_EMULATED_COMMAND");
 }
 
 Milliseconds startTimeout() {
-  return arm64Command() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
+  return emulatedCommand() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
 }
 
 std::vector<std::string> programCommand() {
-  const char* other = testingWindowsBuild() ? windowsCommand() : arm64Command();
+  const char* other = testingWindowsBuild() ? windowsCommand() : emulatedCommand();
   if (other == nullptr) {
     return {kProgram};
   }
@@ -254,8 +254,8 @@ std::string unmetNeeds(unsigned needs) {
   if ((needs & kSdlBackend) != 0 && testingWindowsBuild()) {
     return "checks what the SDL backend does, which the Windows build leaves to the system";
   }
-  if ((needs & kSmoke) == 0 && arm64Command() != nullptr) {
-    return "is not in the smoke set, which alone runs on the emulated arm64 build";
+  if ((needs & kSmoke) == 0 && emulatedCommand() != nullptr) {
+    return "is not in the smoke set, which alone runs on the emulated builds";
   }
   return {};
 }
