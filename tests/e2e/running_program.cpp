@@ -18,9 +18,10 @@ namespace {
 // passing test never waits this long.
 constexpr Milliseconds kStartTimeout{30000};
 
-// The arm64 program under qemu draws its first picture in 2 to 3 s on an idle
-// machine, ten times later than here (its software OpenGL is emulated too),
-// so its start-up deadline is as many times longer.
+// The cross builds' programs under qemu draw their first picture in 2 to 6 s
+// on an idle machine (arm64's the soonest, riscv64's the latest), ten times
+// later than here or more (their software OpenGL is emulated too), so their
+// start-up deadline is as many times longer.
 constexpr Milliseconds kEmulatedStartTimeout{90000};
 
 const char* commandIn(const char* variable) {
