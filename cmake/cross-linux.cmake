@@ -30,7 +30,8 @@ execute_process(COMMAND ${VELTRIX_DPKG_ARCHITECTURE} --host-type ${VELTRIX_CROSS
 set(VELTRIX_CROSS_ARCH ${cross_arch} CACHE STRING "Debian's name of the cross build's architecture")
 if(NOT VELTRIX_CROSS_CC OR NOT VELTRIX_CROSS_CXX)
   message(FATAL_ERROR "The ${cross_arch} build needs ${VELTRIX_CROSS_TRIPLET}-g++ (Debian package "
-          "crossbuild-essential-${cross_arch}; tools/install-deps.sh --tests installs it)")
+          "crossbuild-essential-${cross_arch} of the release that tools/sysroot.sh --list names; "
+          "on that release tools/install-deps.sh --tests installs it)")
 endif()
 
 # Cached, so that the tree that runs the end-to-end tests finds the root too.
