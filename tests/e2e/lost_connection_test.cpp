@@ -144,6 +144,10 @@ TEST_F(CompositorLostWhileStopped, SaysItInOneLineOfItsOwnOnceContinued) {
   ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, startTimeout()))
       << "no window of the program was shown; the program " << describe(program);
 
+  // What Mesa says at the start (its warnings on a headless compositor) is
+  // not the loss's.
+  const std::size_t startUp = program.stderrText().size();
+
   // Every thread of the program stopped, its main thread and the backend's
   // watcher alike, then woken at once with the compositor gone.
   program.sendSignal(SIGSTOP);
@@ -154,9 +158,9 @@ TEST_F(CompositorLostWhileStopped, SaysItInOneLineOfItsOwnOnceContinued) {
   program.sendSignal(SIGCONT);
 
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its compositor"));
-  const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text, kLostWayland), 1U) << "stderr: \"" << text << '"';
-  EXPECT_EQ(lineCount(text), 1U) << "a line that is not the program's; stderr: \"" << text << '"';
+  const std::string loss = program.stderrText().substr(startUp);
+  EXPECT_EQ(lineCount(loss), 1U) << "a line that is not the program's: \"" << loss << '"';
+  EXPECT_EQ(loss.rfind(kLostWayland, 0), 0U) << "stderr since the start: \"" << loss << '"';
 }
 
 // ---------------------------------------------------------------------------
