@@ -3,7 +3,7 @@
 #   tools/install-deps.sh                what building and running the program needs
 #   tools/install-deps.sh --package      that, and what making the Debian package needs
 #   tools/install-deps.sh --linux-tests  that, and what the tests on Linux need too
-#   tools/install-deps.sh --tests        that, and the Windows and cross builds and their tests
+#   tools/install-deps.sh --tests        that, and the Windows, cross and Clang builds and their tests
 # With --print after the option, the packages are printed one a line, and
 # nothing is installed (tools/debian-root.sh makes its roots from that list).
 set -euo pipefail
@@ -82,6 +82,11 @@ if [[ "$level" == --tests ]]; then
     '$3 == release { printf "crossbuild-essential-%s ", $1 }')"
   read -r -a cross_packages <<<"$cross"
   packages+=("${cross_packages[@]}" qemu-user-static mmdebstrap)
+fi
+if [[ "$level" == --tests ]]; then
+  # The clang suite: Clang, which builds over GCC's libstdc++ (Debian's clang
+  # depends on its headers), so nothing more is needed.
+  packages+=(clang)
 fi
 
 if [[ "$print" == true ]]; then

@@ -7,9 +7,10 @@
 # the real program in its own X server, of the Windows exe and installer
 # under Wine and of the other processors' programs under qemu; then the unit
 # tests and the end-to-end tests again against a program built with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests once
-# more in a Debian 13 root and in a Debian testing root (tools/debian-root.sh),
-# on those releases' compilers, SDL, Mesa and tools, without and with the
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests with
+# the program and the tests built by Clang; then the Linux tests once more in
+# a Debian 13 root and in a Debian testing root (tools/debian-root.sh), on
+# those releases' compilers, SDL, Mesa and tools, without and with the
 # sanitizers. Every suite runs, whatever failed before it; the end names the
 # suites that failed, and the script fails if any did.
 #   tools/test.sh                   every suite
@@ -26,7 +27,7 @@ cd "$(dirname "$0")/.."
 # runs that release, otherwise in the Debian root of that release.
 cross_table="$(tools/sysroot.sh --list)"
 mapfile -t cross_suites < <(awk '{ print $1 }' <<<"$cross_table")
-all_suites=(windows "${cross_suites[@]}" default sanitize trixie-default forky-default
+all_suites=(windows "${cross_suites[@]}" default sanitize clang trixie-default forky-default
   trixie-sanitize forky-sanitize)
 chosen=()
 while (($# > 0)); do
@@ -188,6 +189,7 @@ for name in "${chosen[@]}"; do
       suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows" "$(cross_builds "$this_release")"
       ;;
     sanitize) suite sanitize ;;
+    clang) suite clang ;;
     *-*) root_suite "${name%%-*}" "${name#*-}" ;;
     *) cross_suite "$name" ;;
   esac
