@@ -425,7 +425,8 @@ def main():
     for name, drawing in INSTALLER_BITMAPS.items():
         write_bmp(os.path.join(installer, name), installer_bitmap(svg_path, work_png, **drawing))
     os.remove(work_png)
-    print(f"make-icons: wrote the icons in {os.path.join(output, 'hicolor')} and the installer's pictures in {installer}")
+    print(f"make-icons: wrote the icons in {os.path.join(output, 'hicolor')}")
+    print(f"make-icons: wrote the installer's pictures in {installer}")
 
 
 if __name__ == "__main__":

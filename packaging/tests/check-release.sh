@@ -62,8 +62,9 @@ release() {
   echo "${folders[0]}"
 }
 
-# Exactly the packages and their sums: the four kinds of file that a release
-# holds, each named once in SHA256SUMS, which holds for each.
+# Exactly the packages and their sums: every file but SHA256SUMS named in
+# it with its sum, each a package (a .deb, the zip, the installer), the
+# amd64 .deb, the zip and the installer among them.
 check_folder() {
   local folder="$1" version file
   version="${folder##*/veltrix-}"
@@ -71,25 +72,28 @@ check_folder() {
     echo "$folder: its files do not match SHA256SUMS" >&2
     return 1
   }
-  local listed
+  local listed present
   listed="$(cut -c 67- "$folder/SHA256SUMS" | sort)"
-  if [[ "$listed" != "$(cd "$folder" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)" ]]; then
+  present="$(cd "$folder" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)"
+  if [[ "$listed" != "$present" ]]; then
     echo "$folder holds other files than SHA256SUMS names:" >&2
     ls -la "$folder" >&2
     return 1
   fi
-  for file in "veltrix_${version}_amd64.deb" "veltrix-$version-win64.zip" "veltrix-$version-win64.exe"; do
+  local needed=("veltrix_${version}_amd64.deb" "veltrix-$version-win64.zip"
+    "veltrix-$version-win64.exe")
+  for file in "${needed[@]}"; do
     grep -qxF "$file" <<<"$listed" || {
       echo "$folder has no $file" >&2
       return 1
     }
   done
+  local v="${version//./\\.}"
   while IFS= read -r file; do
-    [[ "$file" =~ ^veltrix_${version//./\\.}_[a-z0-9]+\.deb$|^veltrix-${version//./\\.}-win64\.(zip|exe)$ ]] ||
-      {
-        echo "$folder holds $file, which is no package of a release" >&2
-        return 1
-      }
+    if [[ ! "$file" =~ ^veltrix_${v}_[a-z0-9]+\.deb$|^veltrix-$v-win64\.(zip|exe)$ ]]; then
+      echo "$folder holds $file, which is no package of a release" >&2
+      return 1
+    fi
   done <<<"$listed"
 }
 

@@ -65,8 +65,9 @@ set(CPACK_NSIS_MUI_ICON ${VELTRIX_WINDOWS_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VELTRIX_WINDOWS_ICON})
 # The pictures of the welcome and finish pages and of the other pages'
 # header, drawn from the icon by packaging/icons/make-icons.py.
-set(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP ${PROJECT_SOURCE_DIR}/packaging/icons/installer/welcome.bmp)
-set(CPACK_NSIS_MUI_HEADERIMAGE ${PROJECT_SOURCE_DIR}/packaging/icons/installer/header.bmp)
+set(installer_pictures ${PROJECT_SOURCE_DIR}/packaging/icons/installer)
+set(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP ${installer_pictures}/welcome.bmp)
+set(CPACK_NSIS_MUI_HEADERIMAGE ${installer_pictures}/header.bmp)
 # Add/Remove Programs shows the icon of the installed exe.
 set(CPACK_NSIS_INSTALLED_ICON_NAME veltrix.exe)
 # "Run Veltrix" on the finish page, ticked.

@@ -4,9 +4,9 @@
 # the program, its texts and its one Start-menu shortcut "Veltrix", at the
 # top of the programs, with the exe's icon, the uninstaller's PE header, and
 # Add/Remove Programs' entry with the exe's icon, the installed size and
-# NoModify and NoRepair as DWORDs; starts the installed exe, sees its window draw, closes it with Alt+F4
-# and expects status 0; uninstalls silently and finds the files
-# gone and no registry key of ours left; installs again through its pages,
+# NoModify and NoRepair as DWORDs; starts the installed exe, sees its window
+# draw, closes it with Alt+F4 and expects status 0; uninstalls silently and
+# finds the files gone and no registry key of ours left; installs again through its pages,
 # taking each page's default with Return, and sees the finish page's ticked
 # "Run Veltrix" start the program. All of it in a copy of PREFIX of its own,
 # which it removes at the end.

@@ -121,7 +121,8 @@ echo "the user's own" >"$chosen_folder/notes.txt"
 # Their keys name no folder that this installer reads: it installs into
 # its default folder.
 install_dir="$prefix/drive_c/Program Files/Veltrix"
-install_expecting "$newer" "$newer_version" "$newer_version over the entries of $older_version and $newer_version"
+install_expecting "$newer" "$newer_version" \
+  "$newer_version over the entries of $older_version and $newer_version"
 if [[ -e "$prefix/drive_c/Games/Veltrix" ]]; then
   echo "the folder of the entry '$legacy' is still there"
   exit 1
