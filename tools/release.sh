@@ -22,7 +22,6 @@
 # the clone.
 set -euo pipefail
 checkout="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$checkout"
 
 # The Debian packages of a release, one line per architecture: the
 # architecture, the configure preset that builds its program, the package
@@ -51,6 +50,8 @@ while (($# > 0)); do
       ;;
   esac
 done
+# The folders given are taken from where the script was started.
+cd "$checkout"
 
 if ! commit="$(git rev-parse --verify --quiet HEAD)"; then
   echo "release.sh: $checkout is no git checkout with a commit: a release is made from one" >&2
@@ -74,12 +75,26 @@ if [[ ! -f /.veltrix-root ]]; then
 fi
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
-# The clone of the commit, made afresh for another commit.
+# The clone of the commit, made afresh for another commit. Only a work
+# folder of this script's (its stamp says so) is ever replaced, and an
+# output folder that holds a release: a folder named by mistake is left as
+# it is.
+stamp="$work/.veltrix-release-work"
+folder="$output/veltrix-$version"
+if [[ -d "$work" && ! -f "$stamp" && -n "$(ls -A "$work")" ]]; then
+  echo "release.sh: $work is not empty and is no work folder of this script's: name another" >&2
+  exit 1
+fi
+if [[ -d "$folder" && ! -f "$folder/SHA256SUMS" && -n "$(ls -A "$folder")" ]]; then
+  echo "release.sh: $folder is not empty and holds no release: name another output folder" >&2
+  exit 1
+fi
 source="$work/source"
 if [[ "$(git -C "$source" rev-parse --verify --quiet HEAD 2>/dev/null)" != "$commit" ]] ||
   [[ -n "$(git -C "$source" status --porcelain --untracked-files=normal)" ]]; then
   rm -rf "$work"
   mkdir -p "$work"
+  touch "$stamp"
   git clone --quiet --shared --no-checkout "$checkout" "$source"
   git -C "$source" checkout --quiet --detach "$commit"
 fi
@@ -125,7 +140,6 @@ packages+=("$source/build/windows/veltrix-$version-win64.zip"
 
 # The folder is assembled beside its place and put there whole, so that a
 # failed release leaves none.
-folder="$output/veltrix-$version"
 partial="$output/.veltrix-$version.partial"
 rm -rf "$partial"
 mkdir -p "$partial"

@@ -9,8 +9,9 @@
 # Windows zip and installer among them) and a SHA256SUMS that names them
 # all and that `sha256sum -c` accepts. A copy with a new file, and one with
 # a changed file, must be refused before anything is built, the file named
-# and no folder made. The copies share the source's system roots of the
-# cross builds (build/sysroot-*), which must be made already.
+# and no folder made; so must a work folder that the script did not make.
+# The copies share the source's system roots of the cross builds
+# (build/sysroot-*), which must be made already.
 #   check-release.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 source_dir="$1"
@@ -124,6 +125,19 @@ for dirty in "new notes.txt" "changed README.md"; do
     failed=1
   fi
 done
+
+# A work folder named by mistake, one that the script did not make, is
+# refused and kept as it is.
+git -C "$second" reset --quiet --hard
+git -C "$second" clean --quiet --force
+mkdir -p "$work/not-a-work-folder"
+echo "a file of the user's" >"$work/not-a-work-folder/keep.txt"
+if "$second/tools/release.sh" --work "$work/not-a-work-folder" "$work/refused-out" \
+  >"$work/refused-work.log" 2>&1 || [[ ! -f "$work/not-a-work-folder/keep.txt" ]]; then
+  echo "tools/release.sh took a work folder that it did not make:" >&2
+  cat "$work/refused-work.log" >&2
+  failed=1
+fi
 
 if ((failed == 0)); then
   echo "the release made twice is the same: $(tr '\n' ' ' <"$one/SHA256SUMS" | cut -c 1-16)…," \
