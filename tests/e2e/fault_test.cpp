@@ -491,12 +491,7 @@ INSTANTIATE_TEST_SUITE_P(EachMoment, FaultAtAMoment, ::testing::ValuesIn(kFaultM
 class ErrorBoxInLocale : public ProgramOnItsOwnDisplay {
  protected:
   unsigned needs() const override { return kX | kSdlBackend; }
-  void SetUp() override {
-    ProgramOnItsOwnDisplay::SetUp();
-    if (!IsSkipped()) {
-      startDisplay();
-    }
-  }
+  void prepare() override { startDisplay(); }
 
   // Starts `copy` of the program in `locale` and finds its box.
   std::optional<Window> showBox(ChildProcess& copy, const BoxLocale& locale) {

@@ -2,8 +2,8 @@
 // program whatever ends the program, and it shows its whole text in locales
 // that are not UTF-8. The context is refused, so that the box whose text has
 // an é comes up: Mesa that offers at most OpenGL 1.0 cannot make the context
-// SDL asks for. Each test starts its own headless sway, whatever session the
-// other tests run on.
+// SDL asks for. Each test runs on its own headless sway, in the run on
+// Wayland.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -24,30 +24,23 @@ using Clock = std::chrono::steady_clock;
 // sway's criteria for the error box, whose title is the caption.
 const std::string kErrorBox = "[title=\"^Erreur\\.$\"]";
 
-class WaylandErrorBox : public EndToEndTest {
+class WaylandErrorBox : public ProgramOnItsOwnDisplay {
  protected:
   unsigned needs() const override { return kWayland | kSdlBackend; }
-  void SetUp() override {
-    EndToEndTest::SetUp();
-    if (IsSkipped()) {
-      return;
-    }
-    ASSERT_EQ(compositor.start(startTimeout()), "");
-    ASSERT_EQ(screen.open(compositor, "us"), "");
-  }
+  void prepare() override { startDisplay(); }
 
   // Starts `copy` of the program with `changes` and waits for its box.
   void showBox(ChildProcess& copy, const Launch& changes) {
     Launch refused = changes;
     refused.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "1.0");
-    ASSERT_EQ(copy.start(withChanges(programOnCompositor(compositor), refused)), "");
+    ASSERT_EQ(copy.start(programLaunch(refused)), "");
     ASSERT_TRUE(compositor.waitForWindow(kErrorBox, startTimeout()))
         << "no error box was shown; the program " << describe(copy);
   }
 
   // The part of the screen where the box floats, with the background round
   // it.
-  Picture boxArea() { return screen.capture(0, 0, 800, 600); }
+  Picture boxArea() { return screen().capture(0, 0, 800, 600); }
 
   // Dismisses the box as its user does; the program then ends as after any
   // refused context.
@@ -55,12 +48,6 @@ class WaylandErrorBox : public EndToEndTest {
     EXPECT_EQ(compositor.command(kErrorBox + " kill"), "");
     ASSERT_NO_FATAL_FAILURE(expectEnds(copy, exitedWith(255), "after its box was closed"));
   }
-
-  // Destroyed in reverse order: the program first, then the screen's tool,
-  // then the compositor.
-  Compositor compositor;
-  WaylandScreen screen;
-  ChildProcess program;
 };
 
 // ---------------------------------------------------------------------------

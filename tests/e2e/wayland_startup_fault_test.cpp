@@ -51,7 +51,7 @@ struct Ending {
 
 struct Try {
   Milliseconds moment{0};  // after the program's start, when the compositor is ended
-  Compositor compositor;
+  WaylandSession session;
   ChildProcess program;
   Clock::time_point started;
   std::optional<Clock::time_point> compositorEnded;
@@ -75,14 +75,13 @@ bool isLineOfTheLoss(const std::string& text, const std::string& display) {
 // moment of the grid comes at an earlier point of some of them, and the
 // grid stays a few milliseconds fine.
 Milliseconds timeToFirstPicture() {
-  Compositor compositor;
+  WaylandSession session;
   ChildProcess program;
-  if (!compositor.start(startTimeout()).empty() ||
-      !program.start(programOnCompositor(compositor)).empty()) {
+  if (!session.start({}, "us").empty() || !program.start(session.programLaunch()).empty()) {
     return Milliseconds(0);
   }
   const Clock::time_point started = Clock::now();
-  if (!compositor.waitForWindow(kMainWindowOnWayland, startTimeout())) {
+  if (!session.compositor.waitForWindow(kMainWindowOnWayland, startTimeout())) {
     return Milliseconds(0);
   }
   return std::chrono::duration_cast<Milliseconds>(Clock::now() - started);
@@ -93,8 +92,8 @@ Milliseconds timeToFirstPicture() {
 // has its leaks searched for first, which takes seconds on a loaded machine
 // and is no part of how soon the program ends; the leaks of a start-up that
 // finds no display are searched for by the tests of that start-up.
-Launch programOfATry(const Compositor& compositor) {
-  Launch launch = programOnCompositor(compositor);
+Launch programOfATry(const WaylandSession& session) {
+  Launch launch = session.programLaunch();
   const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
   if (*kProgramPreloadOnWayland != '\0' && sanitizerOptions != nullptr) {
     Launch noLeakSearch;
@@ -108,10 +107,10 @@ Launch programOfATry(const Compositor& compositor) {
 // each program's end, all at once.
 void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
   for (const std::unique_ptr<Try>& attempt : tries) {
-    ASSERT_EQ(attempt->compositor.start(startTimeout()), "");
+    ASSERT_EQ(attempt->session.start({}, "us"), "");
   }
   for (const std::unique_ptr<Try>& attempt : tries) {
-    ASSERT_EQ(attempt->program.start(programOfATry(attempt->compositor)), "");
+    ASSERT_EQ(attempt->program.start(programOfATry(attempt->session)), "");
     attempt->started = Clock::now();
   }
   for (bool waiting = true; waiting;) {
@@ -127,7 +126,7 @@ void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
         continue;
       }
       if (!attempt->compositorEnded && now >= attempt->started + attempt->moment) {
-        attempt->compositor.sendSignal(signal);
+        attempt->session.compositor.sendSignal(signal);
         attempt->compositorEnded = now;
       }
       waiting =
@@ -150,7 +149,7 @@ std::string judge(Try& attempt) {
   } else if (attempt.ended->signalled || attempt.ended->value != 1) {
     wrong << "the program " << *attempt.ended;
   } else if (lineCount(text, "veltrix: ") != 1 ||
-             !isLineOfTheLoss(text, attempt.compositor.displayName())) {
+             !isLineOfTheLoss(text, attempt.session.compositor.displayName())) {
     wrong << "the program's own lines do not say once that the compositor is gone";
   }
   if (wrong.tellp() > 0) {
