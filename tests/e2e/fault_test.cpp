@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "tests/e2e/cube_model.h"
@@ -28,7 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kErrorCaption = "Erreur.";
 // Loaded into the program to do a fault at a moment that a test names
 // (fault_shim.cpp).
 constexpr const char* kFaultShim = VELTRIX_FAULT_SHIM;
@@ -155,10 +153,7 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
   }
 
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its display"));
-  const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text), 1U) << "stderr: \"" << text << '"';
-  EXPECT_EQ(text.rfind("veltrix: ", 0), 0U) << "stderr: \"" << text << '"';
-  EXPECT_NE(text.find("X server"), std::string::npos) << "stderr: \"" << text << '"';
+  EXPECT_EQ(onlyOwnLine(program.stderrText(), "X server"), "");
   for (const pid_t helper : helpers) {
     EXPECT_TRUE(hasEnded(helper)) << "process " << helper << " of the program still runs";
   }
@@ -336,7 +331,7 @@ TEST_P(WindowDestroyed, EndsTheProgramInOrderWithStatusZeroAndNoXError) {
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after its window was destroyed"));
   const std::string& text = program.stderrText();
   EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
-  EXPECT_EQ(text.find("veltrix: "), std::string::npos) << "stderr: \"" << text << '"';
+  EXPECT_EQ(nothingOfItsOwn(text), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachState, WindowDestroyed,
@@ -462,12 +457,10 @@ TEST_P(FaultAtAMoment, EndsAsTheFaultWantsWithNoRawXError) {
   ASSERT_TRUE(peakAtFault(text)) << "the fault was never done; stderr: \"" << text << '"';
   EXPECT_EQ(text.find("X Error"), std::string::npos) << "stderr: \"" << text << '"';
   if (moment.outcome == Outcome::ConnectionLost) {
-    EXPECT_NE(text.find("veltrix: lost the connection to the X server"), std::string::npos)
-        << "stderr: \"" << text << '"';
+    EXPECT_EQ(oneOwnLine(text, "lost the connection to the X server"), "");
   } else {
     // A window destroyed from outside is its user's close: no line, no box.
-    EXPECT_EQ(text.find("veltrix: "), std::string::npos) << "stderr: \"" << text << '"';
-    EXPECT_EQ(text.find(kErrorCaption), std::string::npos) << "stderr: \"" << text << '"';
+    EXPECT_EQ(nothingOfItsOwn(text), "");
   }
   if (moment.memoryHolds) {
     // A frame of 800 x 600 takes a few megabytes; one of a size read from
@@ -529,18 +522,8 @@ void ErrorBoxInLocale::expectTheWholeTextInEveryLocale() {
   const std::optional<Window> reference = showBox(program, {"C.UTF-8", "LANG", "C.UTF-8"});
   ASSERT_TRUE(reference);
   Picture model;
-  Clock::time_point changed = Clock::now();
-  ASSERT_EQ(pollUntil(startTimeout(), "the box in C.UTF-8 with its text, still for 100 ms",
-                      [&] {
-                        Picture now = pictureOf(*reference);
-                        if (!samePicture(now, model)) {
-                          model = std::move(now);
-                          changed = Clock::now();
-                        }
-                        return colourCount(model) > 2 &&
-                               Clock::now() - changed >= Milliseconds(100);
-                      }),
-            "");
+  ASSERT_EQ(waitForDrawnAndStill([&] { return pictureOf(*reference); }, startTimeout(), model), "")
+      << "the box in C.UTF-8";
   ASSERT_NO_FATAL_FAILURE(closeBox(program, *reference));
 
   const BoxLocale locales[] = {

@@ -119,18 +119,6 @@ std::string describe(ChildProcess& program) {
   return text.str();
 }
 
-std::size_t lineCount(const std::string& text, const std::string& start) {
-  if (start.empty()) {
-    const std::size_t ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    return ends + (text.empty() || text.back() == '\n' ? 0 : 1);
-  }
-  std::size_t count = 0;
-  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 void expectEnds(ChildProcess& program, const ExitStatus& expected, const std::string& after) {
   const std::optional<ExitStatus> ended = program.waitForExit(kExitTimeout);
   ASSERT_TRUE(ended) << "the program " << describe(program) << ' ' << kExitTimeout.count() << " ms "

@@ -8,12 +8,12 @@
 
 #include <X11/X.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/launch.h"
 #include "tests/e2e/poll.h"
+#include "tests/e2e/program_stderr.h"
 #include "tests/e2e/screen.h"
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/wayland_session.h"
@@ -69,6 +69,9 @@ inline constexpr const char* kMainWindowOnWayland =
     "[app_id=\"^veltrix$\" title=\"^Veltrix ou cube hongrois$\"]";
 inline constexpr const char* kMainWindowOnXWayland =
     "[shell=\"xwayland\" title=\"^Veltrix ou cube hongrois$\"]";
+// sway's criteria for the error box, whose title is its caption
+// (kErrorCaption).
+inline const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
 
 // How the program is started on `displayName`: the desktop session's choices
 // of video driver must not steer SDL away from that X server.
@@ -81,13 +84,6 @@ Launch programOnCompositor(const Compositor& compositor);
 // Whether `program` still runs, and what it has written on stderr, for the
 // messages of failing tests.
 std::string describe(ChildProcess& program);
-
-// How many lines of `text` there are, or with `start`, how many of them
-// start with it: the program's own lines on a stderr that libraries write on
-// too (libwayland, SDL 3, Mesa). Those are counted wherever they start, as
-// Mesa 26 writes a message of its own without a newline, when it loses the
-// connection, just before the program's line.
-std::size_t lineCount(const std::string& text, const std::string& start = "");
 
 // Waits up to kExitTimeout for `program`, which should end, and fails the
 // test unless it ended as `expected`: fatally where it has not ended at all

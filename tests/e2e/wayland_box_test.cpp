@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/running_program.h"
@@ -18,11 +16,6 @@
 
 namespace e2e {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// sway's criteria for the error box, whose title is the caption.
-const std::string kErrorBox = "[title=\"^Erreur\\.$\"]";
 
 class WaylandErrorBox : public ProgramOnItsOwnDisplay {
  protected:
@@ -34,7 +27,7 @@ class WaylandErrorBox : public ProgramOnItsOwnDisplay {
     Launch refused = changes;
     refused.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "1.0");
     ASSERT_EQ(copy.start(programLaunch(refused)), "");
-    ASSERT_TRUE(compositor.waitForWindow(kErrorBox, startTimeout()))
+    ASSERT_TRUE(compositor.waitForWindow(kErrorBoxOnWayland, startTimeout()))
         << "no error box was shown; the program " << describe(copy);
   }
 
@@ -45,7 +38,7 @@ class WaylandErrorBox : public ProgramOnItsOwnDisplay {
   // Dismisses the box as its user does; the program then ends as after any
   // refused context.
   void closeBox(ChildProcess& copy) {
-    EXPECT_EQ(compositor.command(kErrorBox + " kill"), "");
+    EXPECT_EQ(compositor.command(kErrorBoxOnWayland + " kill"), "");
     ASSERT_NO_FATAL_FAILURE(expectEnds(copy, exitedWith(255), "after its box was closed"));
   }
 };
@@ -68,7 +61,7 @@ TEST_P(SignalWhileErrorBoxIsUpOnWayland, EndsTheProgramAndTakesTheBoxWithIt) {
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, killedBy(GetParam().number), "after the signal"));
   // The box's window stays in sway's tree for as long as its process runs.
   EXPECT_EQ(pollUntil(kExitTimeout, "the error box to go",
-                      [&] { return !compositor.hasWindow(kErrorBox); }),
+                      [&] { return !compositor.hasWindow(kErrorBoxOnWayland); }),
             "");
 }
 
@@ -87,18 +80,8 @@ TEST_F(WaylandErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
   // drawn and still.
   ASSERT_NO_FATAL_FAILURE(showBox(program, inLocale({"C.UTF-8", "LANG", "C.UTF-8"})));
   Picture model;
-  Clock::time_point changed = Clock::now();
-  ASSERT_EQ(pollUntil(startTimeout(), "the box in C.UTF-8 drawn, still for 100 ms",
-                      [&] {
-                        Picture now = boxArea();
-                        if (!samePicture(now, model)) {
-                          model = std::move(now);
-                          changed = Clock::now();
-                        }
-                        return colourCount(model) > 2 &&
-                               Clock::now() - changed >= Milliseconds(100);
-                      }),
-            "");
+  ASSERT_EQ(waitForDrawnAndStill([&] { return boxArea(); }, startTimeout(), model), "")
+      << "the box in C.UTF-8";
   ASSERT_NO_FATAL_FAILURE(closeBox(program));
 
   const BoxLocale locales[] = {

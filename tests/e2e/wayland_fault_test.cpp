@@ -14,10 +14,6 @@
 namespace e2e {
 namespace {
 
-const std::string kErrorCaption = "Erreur.";
-// sway's criteria for the error box, whose title is the caption.
-const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
-
 // ---------------------------------------------------------------------------
 // The compositor lost
 
@@ -35,12 +31,9 @@ TEST_F(WaylandCompositorLost, ProgramEndsAtOnceWithStatusOneAndOneLine) {
   // A program that spins on the dead connection never ends.
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its compositor"));
   // SDL 3 says it too, and Mesa warns; the program's own word is one line.
-  const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
-  EXPECT_NE(text.find("veltrix: lost the connection to the Wayland compositor " +
-                      compositor.displayName() + " ("),
-            std::string::npos)
-      << "stderr: \"" << text << '"';
+  EXPECT_EQ(oneOwnLine(program.stderrText(), "lost the connection to the Wayland compositor " +
+                                                 compositor.displayName() + " ("),
+            "");
 }
 
 // ---------------------------------------------------------------------------
@@ -74,12 +67,10 @@ TEST_P(WaylandWithoutEgl, ProgramEndsWithStatusOneAndALineNamingTheDisplayAndOpe
 
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "without EGL"));
   // Mesa may warn on stderr too; the program's own word is one line.
-  const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
-  EXPECT_NE(text.find("veltrix: cannot open a window on the Wayland display " +
-                      compositor.displayName() + ": OpenGL (EGL) is missing"),
-            std::string::npos)
-      << "stderr: \"" << text << '"';
+  EXPECT_EQ(
+      oneOwnLine(program.stderrText(), "cannot open a window on the Wayland display " +
+                                           compositor.displayName() + ": OpenGL (EGL) is missing"),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, WaylandWithoutEgl, ::testing::ValuesIn(kMissingEgl), CaseName());

@@ -8,6 +8,15 @@
 // cannot be reached or that its connection was lost: never a signal, a spin
 // or a hang. Each try runs on its own headless sway, several at once; the
 // fault is the compositor's end and nothing else.
+//
+// Unlike the grid on X (startup_fault_test.cpp), whose tries are a test each,
+// the whole grid of an ending is one test that runs its tries in batches.
+// Its moments are fractions of a start-up that the test measures as it
+// runs, on the machine as loaded as it is then, so that they span the whole
+// start-up however long it takes; the list of tests is made before anything
+// runs, and cannot hold them. And the figures of where the grid fell (how
+// many tries ended before the program reached its compositor, how many
+// after) are those of the whole grid.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -59,14 +68,15 @@ struct Try {
   Clock::time_point endedAt;
 };
 
-// The two lines a program may end with here: the compositor gone before the
-// program reached it, or gone after.
-bool isLineOfTheLoss(const std::string& text, const std::string& display) {
-  const std::string unreachable =
-      "veltrix: cannot open a window: WAYLAND_DISPLAY=" + display + " cannot be reached (";
-  const std::string lost =
-      "veltrix: lost the connection to the Wayland compositor " + display + " (";
-  return text.find(unreachable) != std::string::npos || text.find(lost) != std::string::npos;
+// Whether the program's one line of its own is one of the two it may end
+// with here: the compositor gone before the program reached it, or gone
+// after.
+bool saysOnceTheCompositorIsGone(const std::string& text, const std::string& display) {
+  return oneOwnLine(text,
+                    "cannot open a window: WAYLAND_DISPLAY=" + display + " cannot be reached (")
+             .empty() ||
+         oneOwnLine(text, "lost the connection to the Wayland compositor " + display + " (")
+             .empty();
 }
 
 // How long the program takes here, now, from its start to its first picture
@@ -148,8 +158,7 @@ std::string judge(Try& attempt) {
           << " ms after its compositor was ended";
   } else if (attempt.ended->signalled || attempt.ended->value != 1) {
     wrong << "the program " << *attempt.ended;
-  } else if (lineCount(text, "veltrix: ") != 1 ||
-             !isLineOfTheLoss(text, attempt.session.compositor.displayName())) {
+  } else if (!saysOnceTheCompositorIsGone(text, attempt.session.compositor.displayName())) {
     wrong << "the program's own lines do not say once that the compositor is gone";
   }
   if (wrong.tellp() > 0) {
@@ -185,8 +194,8 @@ TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
       const std::string wrong = judge(*attempt);
       EXPECT_EQ(wrong, "") << GetParam().name << " " << attempt->moment.count()
                            << " ms after the program's start";
-      const bool wasLost =
-          attempt->program.stderrText().find("veltrix: lost the connection") != std::string::npos;
+      const bool wasLost = attempt->program.stderrText().find(
+                               kOwnLineStart + "lost the connection") != std::string::npos;
       lost += wasLost ? 1 : 0;
       unreachable += wasLost ? 0 : 1;
       ++tried;
