@@ -45,6 +45,22 @@ std::string setLayoutOnX(const std::string& displayName, const std::string& layo
   return {};
 }
 
+// How the program is started on `compositor`: without DISPLAY, so that it
+// runs on Wayland natively.
+Launch programOnCompositor(const Compositor& compositor) {
+  Launch launch;
+  launch.argv = {kProgram};
+  launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
+                   {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
+  launch.unsetEnv = {"DISPLAY", "SDL_VIDEODRIVER"};
+  launch.captureStderr = true;
+  if (*kProgramPreloadOnWayland != '\0') {
+    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreloadOnWayland);
+    launch.setEnv.emplace_back("LSAN_OPTIONS", kProgramLeaksOnWayland);
+  }
+  return launch;
+}
+
 }  // namespace
 
 const char* windowsCommand() {
@@ -89,20 +105,6 @@ Launch programOn(const std::string& displayName) {
   launch.captureStderr = true;
   if (*kProgramPreload != '\0') {
     launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreload);
-  }
-  return launch;
-}
-
-Launch programOnCompositor(const Compositor& compositor) {
-  Launch launch;
-  launch.argv = {kProgram};
-  launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
-                   {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
-  launch.unsetEnv = {"DISPLAY", "SDL_VIDEODRIVER"};
-  launch.captureStderr = true;
-  if (*kProgramPreloadOnWayland != '\0') {
-    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreloadOnWayland);
-    launch.setEnv.emplace_back("LSAN_OPTIONS", kProgramLeaksOnWayland);
   }
   return launch;
 }

@@ -77,10 +77,6 @@ inline const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
 // of video driver must not steer SDL away from that X server.
 Launch programOn(const std::string& displayName);
 
-// How the program is started on `compositor`: without DISPLAY, so that it
-// runs on Wayland natively.
-Launch programOnCompositor(const Compositor& compositor);
-
 // Whether `program` still runs, and what it has written on stderr, for the
 // messages of failing tests.
 std::string describe(ChildProcess& program);
