@@ -3,7 +3,7 @@
 #   tools/install-deps.sh                what building and running the program needs
 #   tools/install-deps.sh --package      that, and what making the Debian package needs
 #   tools/install-deps.sh --linux-tests  that, and what the tests on Linux need too
-#   tools/install-deps.sh --tests        that, and the Windows and arm64 builds and their tests
+#   tools/install-deps.sh --tests        that, and the Windows, arm64 and Clang builds and their tests
 # With --print after the option, the packages are printed one a line, and
 # nothing is installed (tools/debian-root.sh makes its roots from that list).
 set -euo pipefail
@@ -75,6 +75,11 @@ if [[ "$level" == --tests ]]; then
   # against and run in (tools/arm64-sysroot.sh), and the roots of the other
   # Debian releases that the Linux tests run in too (tools/debian-root.sh).
   packages+=(crossbuild-essential-arm64 qemu-user-static mmdebstrap)
+fi
+if [[ "$level" == --tests ]]; then
+  # The clang suite: Clang, which builds over GCC's libstdc++ (Debian's clang
+  # depends on its headers), so nothing more is needed.
+  packages+=(clang)
 fi
 
 if [[ "$print" == true ]]; then

@@ -5,9 +5,10 @@
 # end-to-end tests of the real program in its own X server, of the Windows exe
 # and installer under Wine and of the arm64 program under qemu; then the unit
 # tests and the end-to-end tests again against a program built with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests once
-# more in a Debian 13 root and in a Debian testing root (tools/debian-root.sh),
-# on those releases' compilers, SDL, Mesa and tools, without and with the
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests with
+# the program and the tests built by Clang; then the Linux tests once more in
+# a Debian 13 root and in a Debian testing root (tools/debian-root.sh), on
+# those releases' compilers, SDL, Mesa and tools, without and with the
 # sanitizers. Every suite runs, whatever failed before it; the end names the
 # suites that failed, and the script fails if any did.
 #   tools/test.sh                   every suite
@@ -19,8 +20,8 @@ cd "$(dirname "$0")/.."
 # end-to-end tests of the default build run the Windows exe and installer and
 # the arm64 program too. A suite named RELEASE-PRESET runs the preset's tests
 # in the Debian root of that release.
-all_suites=(windows arm64 default sanitize trixie-default forky-default trixie-sanitize
-  forky-sanitize)
+all_suites=(windows arm64 default sanitize clang trixie-default forky-default
+  trixie-sanitize forky-sanitize)
 chosen=()
 while (($# > 0)); do
   if [[ "$1" != --suite || $# -lt 2 ]]; then
@@ -135,6 +136,7 @@ for name in "${chosen[@]}"; do
         -DVELTRIX_ARM64_BUILD="$PWD/build/arm64"
       ;;
     sanitize) suite sanitize ;;
+    clang) suite clang ;;
     *-*) root_suite "${name%%-*}" "${name#*-}" ;;
   esac
 done
