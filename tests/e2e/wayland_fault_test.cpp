@@ -117,9 +117,10 @@ TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) 
   // Without zenity, why there is no box, in the program's words on every SDL
   // (each SDL has its own), and nothing more of the program's.
   const std::string& text = program.stderrText();
-  const std::string why =
-      "veltrix: cannot show the message box: on Wayland it needs zenity, which is not installed\n";
-  EXPECT_EQ(lineCount(text, "veltrix: "), GetParam().zenity ? 1U : 2U)
+  const std::string why = kOwnLineStart +
+                          "cannot show the message box: on Wayland it needs zenity, which is not "
+                          "installed\n";
+  EXPECT_EQ(occurrences(text, kOwnLineStart), GetParam().zenity ? 1U : 2U)
       << "stderr: \"" << text << '"';
   EXPECT_EQ(text.find(why) != std::string::npos, !GetParam().zenity) << "stderr: \"" << text << '"';
 }
