@@ -26,11 +26,16 @@ checkout="$(cd "$(dirname "$0")/.." && pwd)"
 # The Debian packages of a release, one line per architecture: the
 # architecture, the configure preset that builds its program, the package
 # preset that makes its .deb, and, for a cross build, the command that makes
-# its system root.
-debian_packages=(
-  "amd64 program deb"
-  "arm64 arm64 arm64 tools/arm64-sysroot.sh"
-)
+# its system root. The cross builds are those of the table of
+# tools/sysroot.sh that are built with this machine's release (whose
+# compiler is here); each has the preset of its name.
+debian_packages=("amd64 program deb")
+this_release="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)"
+while read -r arch _ release; do
+  if [[ "$release" == "$this_release" ]]; then
+    debian_packages+=("$arch $arch $arch tools/sysroot.sh $arch $release")
+  fi
+done < <("$checkout/tools/sysroot.sh" --list)
 
 work="$checkout/build/release-work"
 output="$checkout/build/release"

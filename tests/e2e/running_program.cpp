@@ -18,9 +18,10 @@ namespace {
 // passing test never waits this long.
 constexpr Milliseconds kStartTimeout{30000};
 
-// The arm64 program under qemu draws its first picture in 2 to 3 s on an idle
-// machine, ten times later than here (its software OpenGL is emulated too),
-// so its start-up deadline is as many times longer.
+// The cross builds' programs under qemu draw their first picture in 2 to 6 s
+// on an idle machine (arm64's the soonest, riscv64's the latest), ten times
+// later than here or more (their software OpenGL is emulated too), so their
+// start-up deadline is as many times longer.
 constexpr Milliseconds kEmulatedStartTimeout{90000};
 
 const char* commandIn(const char* variable) {
@@ -71,16 +72,16 @@ bool testingWindowsBuild() {
   return windowsCommand() != nullptr;
 }
 
-const char* arm64Command() {
-  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_ARM64_COMMAND");
+const char* emulatedCommand() {
+  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_EMULATED_COMMAND");
 }
 
 Milliseconds startTimeout() {
-  return arm64Command() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
+  return emulatedCommand() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
 }
 
 std::vector<std::string> programCommand() {
-  const char* other = testingWindowsBuild() ? windowsCommand() : arm64Command();
+  const char* other = testingWindowsBuild() ? windowsCommand() : emulatedCommand();
   if (other == nullptr) {
     return {kProgram};
   }
@@ -255,8 +256,8 @@ std::string unmetNeeds(unsigned needs) {
   if ((needs & kSdlBackend) != 0 && testingWindowsBuild()) {
     return "checks what the SDL backend does, which the Windows build leaves to the system";
   }
-  if ((needs & kSmoke) == 0 && arm64Command() != nullptr) {
-    return "is not in the smoke set, which alone runs on the emulated arm64 build";
+  if ((needs & kSmoke) == 0 && emulatedCommand() != nullptr) {
+    return "is not in the smoke set, which alone runs on the emulated builds";
   }
   return {};
 }

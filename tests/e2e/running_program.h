@@ -44,11 +44,11 @@ inline constexpr Milliseconds kExitTimeout{10000};
 // The command that starts another build's program, when the tests run
 // against it (tests/e2e/CMakeLists.txt registers them so): words separated by
 // spaces, in VELTRIX_WINDOWS_COMMAND for the Windows build under Wine, in
-// VELTRIX_ARM64_COMMAND for the arm64 build under qemu. Nothing when they run
-// against this build.
+// VELTRIX_EMULATED_COMMAND for a build for another processor under qemu
+// (arm64, armhf, riscv64). Nothing when they run against this build.
 const char* windowsCommand();
 bool testingWindowsBuild();
-const char* arm64Command();
+const char* emulatedCommand();
 
 // How long the program and its window system may take to start: every wait
 // for them to come up uses this one deadline.
@@ -119,9 +119,9 @@ struct ProgramStart : DisplayStart {
 
 // What a test needs of the run it is in. Every test is registered in every
 // run (tests/e2e/CMakeLists.txt): on X and on Wayland, against this build,
-// the Windows build under Wine and the arm64 build under qemu; a test skips,
-// with the reason, in a run that cannot give it what it needs, before it
-// starts anything.
+// the Windows build under Wine and the other processors' builds under qemu;
+// a test skips, with the reason, in a run that cannot give it what it needs,
+// before it starts anything.
 enum Need : unsigned {
   kAnyRun = 0,
   // It speaks X to the program's window (its title and geometry, XTEST key
@@ -132,8 +132,8 @@ enum Need : unsigned {
   // What it checks is done by this build's SDL backend, under the program:
   // the Windows build stands on the system's own.
   kSdlBackend = 1U << 2,
-  // It is one of the smoke set, the few tests that the emulated arm64 build
-  // runs; the rest of that build's logic is in its unit tests.
+  // It is one of the smoke set, the few tests that the emulated builds run;
+  // the rest of their logic is in their unit tests.
   kSmoke = 1U << 3,
 };
 
@@ -281,7 +281,7 @@ class KeyboardProgram : public RunningProgram {
 };
 
 // The smoke set: the first picture, one turn key and the close, which every
-// run has, the arm64 build's under qemu too.
+// run has, the emulated builds' under qemu too.
 class Smoke : public KeyboardProgram {
  protected:
   unsigned needs() const override { return kSmoke; }
