@@ -1,6 +1,7 @@
 # Cross-compiling Veltrix for 64-bit ARM Linux (arm64) with Debian's
-# crossbuild-essential-arm64, against a Debian 12 arm64 system root that
-# tools/arm64-sysroot.sh makes (build/sysroot-arm64, or VELTRIX_ARM64_SYSROOT).
+# crossbuild-essential-arm64, against an arm64 system root of the compiler's
+# own Debian release that tools/arm64-sysroot.sh makes (build/sysroot-arm64,
+# or VELTRIX_ARM64_SYSROOT).
 # Its programs run here under qemu-aarch64-static, which is also how ctest
 # runs the arm64 tests.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Makes the Debian 12 arm64 system root that the arm64 build compiles against
-# and that qemu runs its programs in: build/sysroot-arm64 of this checkout
-# (or DIR), once per tree. Nothing of the host changes; only mmdebstrap's
-# downloads need the network (and mmdebstrap; tools/install-deps.sh --tests
-# installs it). Root is not needed.
-#   tools/arm64-sysroot.sh [DIR]
-# A finished root is kept as long as it holds the packages listed below; one
-# made from another list is made afresh. DIR must not exist yet, or be empty,
-# or be a root that this script made.
+# Makes the arm64 system root of a Debian release that the arm64 build
+# compiles against and that qemu runs its programs in: build/sysroot-arm64 of
+# this checkout (or DIR), once per tree. The cross compiler and the root must
+# come from one release (the root's C++ library must be the one the compiler
+# builds for): name the release this system runs, as tools/test.sh does.
+# Nothing of the host changes; only mmdebstrap's downloads need the network
+# (and mmdebstrap; tools/install-deps.sh --tests installs it). Root is not
+# needed.
+#   tools/arm64-sysroot.sh RELEASE [DIR]   e.g. bookworm
+# A finished root is kept as long as it holds the packages listed below, of
+# that release; one made otherwise is made afresh. DIR must not exist yet, or
+# be empty, or be a root that this script made.
 set -euo pipefail
 checkout="$(cd "$(dirname "$0")/.." && pwd)"
-sysroot="$(realpath -m "${1:-$checkout/build/sysroot-arm64}")"
+if (($# < 1 || $# > 2)) || [[ ! "$1" =~ ^[a-z]+$ ]]; then
+  echo "usage: tools/arm64-sysroot.sh RELEASE [DIR] (RELEASE a Debian code name, e.g. bookworm)" >&2
+  exit 2
+fi
+release="$1"
+sysroot="$(realpath -m "${2:-$checkout/build/sysroot-arm64}")"
+if ! compiler_version="$(aarch64-linux-gnu-g++ -dumpversion 2>/dev/null)"; then
+  echo "the arm64 sysroot follows the cross compiler, aarch64-linux-gnu-g++, which is missing" \
+    "(tools/install-deps.sh --tests installs it)" >&2
+  exit 1
+fi
 
 # The headers and libraries that the program and its tests build against, and
 # what the program loads at run time under qemu: Mesa's software OpenGL and
 # the X11 client libraries (dependencies of the -dev packages). Their own
-# dependencies come along.
-packages=(libc6-dev libstdc++-12-dev libsdl2-dev libx11-dev libx11-xcb-dev libgl-dev
-  libglu1-mesa-dev libgtest-dev libgl1-mesa-dri libglx-mesa0)
+# dependencies come along. The C++ library is that of the cross compiler's
+# version.
+packages=(libc6-dev "libstdc++-${compiler_version%%.*}-dev" libsdl2-dev libx11-dev libx11-xcb-dev
+  libgl-dev libglu1-mesa-dev libgtest-dev libgl1-mesa-dri libglx-mesa0)
 stamp_name=.veltrix-sysroot
-wanted="bookworm arm64 ${packages[*]}"
+wanted="$release arm64 ${packages[*]}"
 
 if [[ -f "$sysroot/$stamp_name" && "$(cat "$sysroot/$stamp_name")" == "$wanted" ]]; then
   exit 0
@@ -50,7 +64,7 @@ include="$(IFS=,; echo "${packages[*]}")"
 # as another user when it is not run as root), without the device nodes
 # that only root can make and that nothing here uses.
 mmdebstrap --quiet --arch=arm64 --variant=extract --include="$include" \
-  --skip=cleanup/apt/cache bookworm - |
+  --skip=cleanup/apt/cache "$release" - |
   tar --extract --directory="$new" --no-same-owner --exclude='./dev/*'
 
 # Some development links are absolute (libm.so -> /lib/aarch64-linux-gnu/

@@ -3,29 +3,47 @@
 #   tools/install-deps.sh                what building and running the program needs
 #   tools/install-deps.sh --package      that, and what making the Debian package needs
 #   tools/install-deps.sh --linux-tests  that, and what the tests on Linux need too
-#   tools/install-deps.sh --tests        that, and the Windows and arm64 builds and their tests
-# With --print after the option, the packages are printed one a line, and
-# nothing is installed (tools/debian-root.sh makes its roots from that list).
+#   tools/install-deps.sh --tests        what tools/test.sh needs on this release's host: that,
+#                                        mmdebstrap for the roots of the other releases, and on
+#                                        Debian 12 the Windows and arm64 builds and their tests
+# After the option:
+#   --release NAME  the list for that Debian release (a code name) instead of this system's
+#   --print         the packages, one a line; nothing is installed (tools/debian-root.sh makes
+#                   a root of a release from its --tests list)
+#   --check         apt resolves the list against the release's archive, in a scratch state of
+#                   its own; nothing is installed (the test command's check of its lists)
 set -euo pipefail
 
-usage="use none, --package, --linux-tests or --tests, then --print if wanted"
+usage="use none, --package, --linux-tests or --tests, then --release NAME, --print or --check"
 level=""
-print=false
-for option in "$@"; do
-  case "$option" in
+action=install
+system_release="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null | tr -d '"' || true)"
+release="$system_release"
+while (($# > 0)); do
+  case "$1" in
     --package | --linux-tests | --tests)
       if [[ -n "$level" ]]; then
         echo "install-deps.sh: one of --package, --linux-tests or --tests at most" >&2
         exit 2
       fi
-      level="$option"
+      level="$1"
       ;;
-    --print) print=true ;;
+    --release)
+      if (($# < 2)) || [[ ! "$2" =~ ^[a-z]+$ ]]; then
+        echo "install-deps.sh: --release takes a Debian code name, e.g. trixie" >&2
+        exit 2
+      fi
+      release="$2"
+      shift
+      ;;
+    --print) action=print ;;
+    --check) action=check ;;
     *)
-      echo "install-deps.sh: unknown option '$option' ($usage)" >&2
+      echo "install-deps.sh: unknown option '$1' ($usage)" >&2
       exit 2
       ;;
   esac
+  shift
 done
 tests=false
 if [[ "$level" == --linux-tests || "$level" == --tests ]]; then
@@ -63,6 +81,15 @@ if [[ "$tests" == true ]]; then
   packages+=(desktop-file-utils appstream lintian python3 python3-yaml man-db librsvg2-bin git)
 fi
 if [[ "$level" == --tests ]]; then
+  # The roots of the releases whose suites this host does not run
+  # (tools/debian-root.sh), and, in the Debian 12 root, the arm64 system root
+  # (tools/arm64-sysroot.sh).
+  packages+=(mmdebstrap)
+fi
+# The Windows and arm64 suites belong to Debian 12 (tools/test.sh): its Wine,
+# and its cross compiler with a system root of the same release. Hosts of
+# other releases run them in a Debian 12 root, whose list this is too.
+if [[ "$level" == --tests && "$release" == bookworm ]]; then
   # The Windows build and its tests: MinGW-w64 with the Windows headers and
   # import libraries, GoogleTest's sources to build for it, Wine to run the
   # exes, NSIS for the installer, icoutils to make the exe's icon and read
@@ -70,17 +97,49 @@ if [[ "$level" == --tests ]]; then
   # icon that Wine puts on the exe's window.
   packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis icoutils unzip
     x11-utils)
-  # The arm64 build and its tests: the cross compiler, qemu to run its
-  # programs, mmdebstrap to make the arm64 system root that they build
-  # against and run in (tools/arm64-sysroot.sh), and the roots of the other
-  # Debian releases that the Linux tests run in too (tools/debian-root.sh).
-  packages+=(crossbuild-essential-arm64 qemu-user-static mmdebstrap)
+  # The arm64 build and its tests: the cross compiler and qemu to run its
+  # programs.
+  packages+=(crossbuild-essential-arm64 qemu-user-static)
 fi
 
-if [[ "$print" == true ]]; then
-  printf '%s\n' "${packages[@]}"
-  exit 0
+as_root=()
+if [[ "$(id -u)" != 0 ]]; then
+  as_root=(sudo)
 fi
+export DEBIAN_FRONTEND=noninteractive
+case "$action" in
+  print)
+    printf '%s\n' "${packages[@]}"
+    exit 0
+    ;;
+  check)
+    if [[ "$release" != "$system_release" ]]; then
+      echo "install-deps.sh: --check resolves against this system's archive, of" \
+        "'$system_release', not '$release'" >&2
+      exit 2
+    fi
+    # A package list and a cache of their own, so that neither this
+    # system's (or root's) lists nor its lock are touched: what is
+    # installed is read, nothing is written. A package that has no
+    # candidate in the archive fails the simulated install, and apt names
+    # it.
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    # apt downloads as its own user, who must reach the folder.
+    chmod 755 "$scratch"
+    mkdir -p "$scratch/lists/partial" "$scratch/cache/archives/partial"
+    scratch_apt=(-o Dir::State::Lists="$scratch/lists" -o Dir::Cache="$scratch/cache"
+      -o Debug::NoLocking=true)
+    "${as_root[@]}" apt-get "${scratch_apt[@]}" update -qq
+    if ! "${as_root[@]}" apt-get "${scratch_apt[@]}" install --simulate -qq "${packages[@]}" \
+      >/dev/null; then
+      echo "install-deps.sh: the $release list of ${level:-the program} does not resolve" >&2
+      exit 1
+    fi
+    echo "install-deps.sh: every package of the $release list of ${level:-the program} resolves"
+    exit 0
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -93,10 +152,5 @@ if ((${#missing[@]} == 0)); then
 fi
 
 echo "Installing: ${missing[*]}"
-as_root=()
-if [[ "$(id -u)" != 0 ]]; then
-  as_root=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq "${missing[@]}"

@@ -1,26 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, suite by
-# suite: the Windows build's unit tests under Wine; the arm64 build's unit
-# tests under qemu and its package through lintian; the unit tests and the
-# end-to-end tests of the real program in its own X server, of the Windows exe
-# and installer under Wine and of the arm64 program under qemu; then the unit
-# tests and the end-to-end tests again against a program built with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests once
-# more in a Debian 13 root and in a Debian testing root (tools/debian-root.sh),
-# on those releases' compilers, SDL, Mesa and tools, without and with the
-# sanitizers. Every suite runs, whatever failed before it; the end names the
-# suites that failed, and the script fails if any did.
+# suite: each release's package list against its archive; the Windows build's
+# unit tests under Wine; the arm64 build's unit tests under qemu and its
+# package through lintian; the unit tests and the end-to-end tests of the
+# real program in its own X server, of the Windows exe and installer under
+# Wine and of the arm64 program under qemu; then the unit tests and the
+# end-to-end tests again against a program built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; then the Linux tests once more on Debian 13 and
+# on Debian testing, on those releases' compilers, SDL, Mesa and tools,
+# without and with the sanitizers. Every suite runs, whatever failed before
+# it; each ends with a line that says passed or FAILED and its release, the
+# end names the suites that failed, and the script fails if any did.
 #   tools/test.sh                   every suite
 #   tools/test.sh --suite NAME...   those suites alone, by the names below
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The suites, in order. The Windows and arm64 builds come first: the
-# end-to-end tests of the default build run the Windows exe and installer and
-# the arm64 program too. A suite named RELEASE-PRESET runs the preset's tests
-# in the Debian root of that release.
-all_suites=(windows arm64 default sanitize trixie-default forky-default trixie-sanitize
-  forky-sanitize)
+# The suites, in order. The Windows and arm64 builds come before the default
+# one: its end-to-end tests run the Windows exe and installer and the arm64
+# program too. A suite named RELEASE-PRESET runs the preset's tests, and
+# RELEASE-packages checks that release's list (tools/install-deps.sh --check).
+all_suites=(bookworm-packages trixie-packages forky-packages windows arm64 default sanitize
+  trixie-default forky-default trixie-sanitize forky-sanitize)
 chosen=()
 while (($# > 0)); do
   if [[ "$1" != --suite || $# -lt 2 ]]; then
@@ -38,17 +39,37 @@ if ((${#chosen[@]} == 0)); then
   chosen=("${all_suites[@]}")
 fi
 
+# release_of NAME: the Debian release that the suite belongs to. A suite
+# named RELEASE-… belongs to that release; the others, whose Wine and cross
+# compiler with its system root are Debian 12's, to Debian 12. A suite runs
+# on this host when the host is of its release, and otherwise in a root of
+# its release (tools/debian-root.sh), so that every host gives the same
+# verdict.
+release_of() {
+  case "$1" in
+    *-*) echo "${1%%-*}" ;;
+    *) echo bookworm ;;
+  esac
+}
+
 # Inside a Debian root its stamp names the release, and what the root holds
-# is all there is: nothing is installed.
-this_root=""
-if [[ -f /.veltrix-root ]]; then
-  this_root="$(cut -d ' ' -f 1 /.veltrix-root)"
-else
-  tools/install-deps.sh --tests
-fi
-jobs="$(nproc)"
+# is all there is: nothing is installed. A host installs what its release's
+# suites need and what making the other roots needs; where that fails, the
+# suites say what is missing, and those of the roots run all the same.
+in_root=false
 failed=()
 skipped=()
+if [[ -f /.veltrix-root ]]; then
+  in_root=true
+  host_release="$(cut -d ' ' -f 1 /.veltrix-root)"
+else
+  host_release="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null | tr -d '"' || true)"
+  if command -v apt-get >/dev/null && ! tools/install-deps.sh --tests; then
+    echo "=== the packages of this ${host_release:-unnamed} host: FAILED to install"
+    failed+=("the packages of this host")
+  fi
+fi
+jobs="$(nproc)"
 
 # build_targets PRESET [TARGET]...: builds each target in the preset's tree.
 build_targets() {
@@ -59,11 +80,11 @@ build_targets() {
   done
 }
 
-# suite PRESET [-DNAME=VALUE]... [--target TARGET]...
-# Configures the preset's tree (with the -D settings given), builds it, builds
-# the extra targets given, and runs its tests; a failed step ends the suite,
-# which is noted, and the next suite runs.
-suite() {
+# preset_suite PRESET [-DNAME=VALUE]... [--target TARGET]...
+# Configures the preset's tree (with the -D settings given), builds it,
+# builds the extra targets given, and runs its tests; fails at the first step
+# that fails.
+preset_suite() {
   local preset="$1"
   shift
   local settings=() targets=()
@@ -76,68 +97,76 @@ suite() {
       shift
     fi
   done
-  echo "=== suite $preset"
-  # The steps run as the condition of the if, where a failure does not end
-  # the script.
-  if cmake --preset "$preset" "${settings[@]}" &&
+  cmake --preset "$preset" "${settings[@]}" &&
     cmake --build --preset "$preset" -j "$jobs" &&
     build_targets "$preset" "${targets[@]}" &&
-    ctest --preset "$preset" -j "$jobs"; then
-    echo "=== suite $preset: passed"
-  else
-    echo "=== suite $preset: FAILED"
-    failed+=("$preset")
-  fi
+    ctest --preset "$preset" -j "$jobs"
 }
 
-# root_suite RELEASE PRESET: runs the suite of the preset RELEASE-PRESET in
-# the Debian root of that release, made first if need be; a failure names
-# the release and the preset. Entering a root needs root: for another user
-# the suite is skipped and said to be.
-root_suite() {
-  local release="$1" preset="$2"
-  if [[ "$this_root" == "$release" ]]; then
-    suite "$release-$preset"
-    return
-  fi
-  echo "=== suite $release $preset"
-  if [[ "$(id -u)" != 0 ]]; then
-    echo "=== suite $release $preset: skipped, the Debian roots are made and entered as root"
-    skipped+=("$release $preset")
-  elif tools/debian-root.sh "$release" &&
-    tools/in-root.sh "build/root-$release" tools/test.sh --suite "$release-$preset"; then
-    echo "=== suite $release $preset: passed"
-  else
-    echo "=== suite $release $preset: FAILED"
-    failed+=("$release $preset")
-  fi
+# run_here NAME RELEASE: the steps of the suite, on this host (or in this
+# root), which is of the suite's release.
+run_here() {
+  local name="$1" release="$2"
+  case "$name" in
+    *-packages) tools/install-deps.sh --tests --check ;;
+    windows) preset_suite windows --target package ;;
+    # The arm64 tree builds against an arm64 system root of this release,
+    # made once.
+    arm64) tools/arm64-sysroot.sh "$release" && preset_suite arm64 ;;
+    default)
+      preset_suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows" \
+        -DVELTRIX_ARM64_BUILD="$PWD/build/arm64"
+      ;;
+    *) preset_suite "$name" ;;
+  esac
+}
+
+# run_in_root NAME RELEASE: the suite in the Debian root of its release, made
+# first if need be.
+run_in_root() {
+  local name="$1" release="$2"
+  tools/debian-root.sh "$release" &&
+    tools/in-root.sh "build/root-$release" tools/test.sh --suite "$name"
 }
 
 for name in "${chosen[@]}"; do
-  # A root's own suites alone run in it: the others' trees belong to the host.
-  if [[ -n "$this_root" && "$name" != "$this_root"-* ]]; then
-    echo "=== suite $name: not run in the $this_root root, only its own suites are"
-    failed+=("$name")
+  release="$(release_of "$name")"
+  where="$release"
+  status=0
+  if [[ "$release" == "$host_release" ]]; then
+    echo "=== suite $name ($where)"
+    # The steps run as the condition of the ||, where a failure does not
+    # end the script.
+    run_here "$name" "$release" || status=$?
+  elif [[ "$in_root" == true ]]; then
+    # A root's own suites alone run in it: the others' trees belong to the
+    # host.
+    echo "=== suite $name ($where): not run in the $host_release root, only its own suites are"
+    status=1
+  elif [[ "$(id -u)" != 0 ]]; then
+    echo "=== suite $name ($where): skipped, the Debian roots are made and entered as root"
+    skipped+=("$name")
     continue
+  else
+    where="$release, in build/root-$release"
+    echo "=== suite $name ($where)"
+    run_in_root "$name" "$release" || status=$?
   fi
-  case "$name" in
-    windows) suite windows --target package ;;
-    # The arm64 tree builds against a Debian arm64 system root, made once.
-    arm64)
-      if tools/arm64-sysroot.sh; then
-        suite arm64
-      else
-        failed+=(arm64)
-      fi
-      ;;
-    default)
-      suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows" \
-        -DVELTRIX_ARM64_BUILD="$PWD/build/arm64"
-      ;;
-    sanitize) suite sanitize ;;
-    *-*) root_suite "${name%%-*}" "${name#*-}" ;;
-  esac
+  if ((status == 0)); then
+    echo "=== suite $name ($where): passed"
+  else
+    echo "=== suite $name ($where): FAILED"
+    failed+=("$name")
+  fi
 done
+
+# In a root the status alone ends the run: the host's run sums up.
+if [[ "$in_root" == true ]]; then
+  if ((${#failed[@]} > 0)); then
+    exit 1
+  fi
+  exit 0
+fi
 
 # list NAME...: the names joined with commas.
 list() {
@@ -152,7 +181,7 @@ if ((${#skipped[@]} > 0)); then
   echo "Skipped suites: $(list "${skipped[@]}")" >&2
 fi
 if ((${#failed[@]} > 0)); then
-  echo "Failed suites: $(list "${failed[@]}")" >&2
+  echo "Failed: $(list "${failed[@]}")" >&2
   exit 1
 fi
 if ((${#skipped[@]} > 0)); then
