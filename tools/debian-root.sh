@@ -21,13 +21,10 @@ fi
 release="$1"
 root="$(realpath -m "${2:-$checkout/build/root-$release}")"
 
-# What the tests need, from the one list of install-deps.sh, and what
-# entering the root needs: umount (mount), which the essential packages of
-# testing no longer bring, and unshare (util-linux), with which the tests
-# start sway in a user namespace.
+# What the suites of the release need, from the one list of install-deps.sh,
+# which holds what entering the root needs too.
 listed="$("$checkout/tools/install-deps.sh" --tests --release "$release" --print)"
 mapfile -t packages <<<"$listed"
-packages+=(mount util-linux)
 stamp_name=.veltrix-root
 wanted="$release amd64 machine-id ${packages[*]}"
 

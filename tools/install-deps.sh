@@ -81,10 +81,13 @@ if [[ "$tests" == true ]]; then
   packages+=(desktop-file-utils appstream lintian python3 python3-yaml man-db librsvg2-bin git)
 fi
 if [[ "$level" == --tests ]]; then
-  # The roots of the releases whose suites this host does not run
-  # (tools/debian-root.sh), and, in the Debian 12 root, the arm64 system root
-  # (tools/arm64-sysroot.sh).
-  packages+=(mmdebstrap)
+  # The roots of the releases whose suites this host does not run, and, in
+  # the Debian 12 root, the arm64 system root: mmdebstrap makes them
+  # (tools/debian-root.sh, tools/arm64-sysroot.sh). Entering a root needs
+  # mount and umount (mount), which the essential packages of testing no
+  # longer bring, and unshare (util-linux), with which the tests start sway
+  # in a user namespace too (tools/in-root.sh).
+  packages+=(mmdebstrap mount util-linux)
 fi
 # The Windows and arm64 suites belong to Debian 12 (tools/test.sh): its Wine,
 # and its cross compiler with a system root of the same release. Hosts of
