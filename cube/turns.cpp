@@ -151,7 +151,7 @@ void rotateSlab(TurnKind kind, double angle) {
 }
 
 void permuteSliceTables(TurnKind kind) {
-  const CellSources& from = cellSources[kind];
+  const CellSources& from = cellSources[static_cast<std::size_t>(kind)];
 
   // Every id is read before any entry is written: first the occupancy of the
   // cells as the tables agree on it, then each entry in the slab from the cell

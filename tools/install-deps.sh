@@ -5,7 +5,8 @@
 #   tools/install-deps.sh --linux-tests  that, and what the tests on Linux need too
 #   tools/install-deps.sh --tests        what tools/test.sh needs on this release's host: that,
 #                                        mmdebstrap for the roots of the other releases, and on
-#                                        Debian 12 the Windows and arm64 builds and their tests
+#                                        Debian 12 the Windows, arm64 and Clang builds and
+#                                        their tests
 # After the option:
 #   --release NAME  the list for that Debian release (a code name) instead of this system's
 #   --print         the packages, one a line; nothing is installed (tools/debian-root.sh makes
@@ -89,9 +90,10 @@ if [[ "$level" == --tests ]]; then
   # in a user namespace too (tools/in-root.sh).
   packages+=(mmdebstrap mount util-linux)
 fi
-# The Windows and arm64 suites belong to Debian 12 (tools/test.sh): its Wine,
-# and its cross compiler with a system root of the same release. Hosts of
-# other releases run them in a Debian 12 root, whose list this is too.
+# The Windows, arm64 and clang suites belong to Debian 12 (tools/test.sh):
+# its Wine, its cross compiler with a system root of the same release, its
+# Clang. Hosts of other releases run them in a Debian 12 root, whose list
+# this is too.
 if [[ "$level" == --tests && "$release" == bookworm ]]; then
   # The Windows build and its tests: MinGW-w64 with the Windows headers and
   # import libraries, GoogleTest's sources to build for it, Wine to run the
@@ -103,6 +105,9 @@ if [[ "$level" == --tests && "$release" == bookworm ]]; then
   # The arm64 build and its tests: the cross compiler and qemu to run its
   # programs.
   packages+=(crossbuild-essential-arm64 qemu-user-static)
+  # The clang suite: Clang, which builds over GCC's libstdc++ (Debian's clang
+  # depends on its headers), so nothing more is needed.
+  packages+=(clang)
 fi
 
 as_root=()

@@ -6,8 +6,9 @@
 # real program in its own X server, of the Windows exe and installer under
 # Wine and of the arm64 program under qemu; then the unit tests and the
 # end-to-end tests again against a program built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; then the Linux tests once more on Debian 13 and
-# on Debian testing, on those releases' compilers, SDL, Mesa and tools,
+# UndefinedBehaviorSanitizer; then the Linux tests with the program and the
+# tests built by Clang; then the Linux tests once more on Debian 13 and on
+# Debian testing, on those releases' compilers, SDL, Mesa and tools,
 # without and with the sanitizers. Every suite runs, whatever failed before
 # it; each ends with a line that says passed or FAILED and its release, the
 # end names the suites that failed, and the script fails if any did.
@@ -21,7 +22,7 @@ cd "$(dirname "$0")/.."
 # program too. A suite named RELEASE-PRESET runs the preset's tests, and
 # RELEASE-packages checks that release's list (tools/install-deps.sh --check).
 all_suites=(bookworm-packages trixie-packages forky-packages windows arm64 default sanitize
-  trixie-default forky-default trixie-sanitize forky-sanitize)
+  clang trixie-default forky-default trixie-sanitize forky-sanitize)
 chosen=()
 while (($# > 0)); do
   if [[ "$1" != --suite || $# -lt 2 ]]; then
@@ -40,8 +41,8 @@ if ((${#chosen[@]} == 0)); then
 fi
 
 # release_of NAME: the Debian release that the suite belongs to. A suite
-# named RELEASE-… belongs to that release; the others, whose Wine and cross
-# compiler with its system root are Debian 12's, to Debian 12. A suite runs
+# named RELEASE-… belongs to that release; the others, whose Wine, cross
+# compiler with its system root and Clang are Debian 12's, to Debian 12. A suite runs
 # on this host when the host is of its release, and otherwise in a root of
 # its release (tools/debian-root.sh), so that every host gives the same
 # verdict.

@@ -273,6 +273,23 @@ HRESULT FakeDirectInput::CreateDevice(REFGUID guid, IDirectInputDevice8A** out, 
 
 }  // namespace
 
+bool takesInjectedResult(Fn fn) {
+  switch (fn) {
+    case Fn::DirectInput8Create:
+    case Fn::CreateDevice:
+    case Fn::SetDataFormat:
+    case Fn::SetEventNotification:
+    case Fn::SetProperty:
+    case Fn::Acquire:
+    case Fn::Unacquire:
+    case Fn::GetDeviceState:
+    case Fn::GetDeviceData:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void injectResult(Fn fn, Device d, HRESULT result, int times) {
   if (!takesInjectedResult(fn)) {
     unmodelled(fn, "an injected result (only the DirectInput calls that return one take it)");

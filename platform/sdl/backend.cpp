@@ -1,5 +1,18 @@
 // The backend's state record, its one failure report, and the lifetime of
 // SDL underneath: brought up by the first window, torn down at exit.
+//
+// [X] one line per failure on stderr, written whole in one write
+// [X] a failure that a lost display connection causes: the line says the
+//     loss, and the process ends with 1
+// [X] SDL's own log lines about a lost connection: the program's one line
+//     instead; SDL's other lines go on to SDL's own output
+// [X] stdin, stdout or stderr closed at the start: opened on /dev/null
+//     before any library runs (main.cpp)
+// [ ] a stderr that does not drain (a full pipe whose reader has stalled):
+//     the line blocks the program until the reader reads again, and the
+//     program then ends as it would have. That is ordinary blocking output,
+//     kept so: a line dropped there would be lost where a reader is only
+//     slow
 #include <algorithm>
 #include <csignal>
 #include <cstdarg>
@@ -115,12 +128,44 @@ bool initVideo() {
   return false;
 }
 
+// Where the display connection is lost, writes the one line that says so
+// and ends the process with 1; otherwise does nothing.
+void endIfConnectionLost() {
+  endIfXConnectionLost();
+  endIfWaylandConnectionLost();
+  checkWaylandConnection();
+}
+
+// SDL's log output as SDL had it, which every line of SDL's goes on to.
+SDL_LogOutputFunction sdlLogOutput = nullptr;
+void* sdlLogData = nullptr;
+
+// SDL's own log lines. SDL 3 says in its own words that the Wayland
+// connection is lost ("Wayland display connection closed by server"), even
+// just after the watcher has written the program's line: the program's one
+// line says it instead, whichever thread comes first, and SDL's is never
+// written.
+void logSdlMessage(void*, int category, SDL_LogPriority priority, const char* message) {
+  endIfConnectionLost();
+  sdlLogOutput(sdlLogData, category, priority, message);
+}
+
+void watchSdlLog() {
+  if (sdlLogOutput != nullptr) {
+    return;
+  }
+  SDL_LogGetOutputFunction(&sdlLogOutput, &sdlLogData);
+  if (sdlLogOutput != nullptr) {
+    SDL_LogSetOutputFunction(logSdlMessage, nullptr);
+  }
+}
+
 }  // namespace
 
 void reportFailure(const char* format, ...) {
-  // A call that fails once the compositor has closed the connection fails
+  // A call that fails once the display has closed the connection fails
   // because of that: the loss is what the line says, and the process ends.
-  endIfWaylandConnectionLost();
+  endIfConnectionLost();
   char line[512] = "veltrix: ";
   const std::size_t prefixLength = std::strlen(line);
   // Room is kept for the newline after the longest message that fits.
@@ -153,6 +198,7 @@ bool ensureVideo() {
   // default back before it runs.
   std::signal(SIGPIPE, SIG_IGN);
   watchXConnection();
+  watchSdlLog();
   if (!initVideo()) {
     return false;
   }

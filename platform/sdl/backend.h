@@ -124,8 +124,9 @@ struct State {
 extern State state;
 
 // Writes "veltrix: <message>\n" on stderr in one write: the one line by which
-// the backend says why a call failed. Where the compositor has closed the
-// connection, the line says that instead, and the process ends with 1.
+// the backend says why a call failed. Where the display connection is lost
+// (the X server or the compositor closed it), the line says that instead, and
+// the process ends with 1.
 void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Brings SDL's video subsystem up on first use (and registers the exit-time

@@ -9,7 +9,16 @@
 //     box is drawn from) ends with the program, whatever ends it
 // [X] the whole text in every locale: where the user's locale is not UTF-8
 //     (LANG=C, a locale the system lacks), the box is shown in C.UTF-8
-// [X] without zenity, or where it cannot make the box: SDL's own box
+// [X] without zenity, or where it cannot make the box: SDL's own box on
+//     X11; on Wayland, where SDL's box is zenity's too, a line in the
+//     program's words on every SDL
+// [X] the display connection lost while zenity's box is up (the server
+//     ended, the program's connection killed by another client): one line
+//     and 1 at once, and the box goes with the program; while SDL 2's own
+//     box is up, the server's end is said once, by the program
+// [ ] the program's X connection killed by another client while SDL's own
+//     box is up: SDL waits in the box, on its own connection, until the box
+//     is dismissed; the program then ends with the loss's line and 1
 // [ ] other icons: a box without the error icon is zenity's information box,
 //     and SDL's has no icon
 // [ ] the owner: zenity's box stands alone; only SDL's is the owner's
@@ -17,9 +26,11 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +46,7 @@
 
 #include "platform/sdl/backend.h"
 #include "platform/sdl/text.h"
+#include "platform/sdl/window_system.h"
 
 extern char** environ;
 
@@ -69,6 +81,9 @@ void tieBoxProcessToProgram() {
   if (program == 0) {
     return;
   }
+  // SDL 2's box process has Xlib's handlers, the program's own: when the
+  // server goes, the program alone says so.
+  sdlbackend::leaveXConnectionLossToProgram();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The program may have ended between the fork and the line above.
   if (getppid() != program) {
@@ -146,14 +161,51 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// How often a wait for the box looks at the display connection where the
+// system cannot wake it when the box's process ends (no pidfd).
+constexpr int lookAgainMs = 100;
+
+// Waits until the box's process `child` ends, with its wait status in
+// `status`; false where it cannot be waited for. Meanwhile it watches the X
+// connection, which nobody reads while the box is up: where the server
+// closes it (another client killed the program's, XKillClient), the program
+// ends at once with its line, and the box's process with it
+// (tieBoxProcessToProgram). On Wayland the backend's watcher does the same.
+bool waitForBox(pid_t child, int& status) {
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  pollfd watched[2] = {{ended, POLLIN, 0}, {sdlbackend::xConnectionFd(), POLLRDHUP, 0}};
+  bool waited = false;
+  for (;;) {
+    const pid_t found = waitpid(child, &status, WNOHANG);
+    if (found == child || (found < 0 && errno != EINTR)) {
+      waited = found == child;
+      break;
+    }
+    if (poll(watched, 2, ended >= 0 ? -1 : lookAgainMs) > 0 && watched[1].revents != 0) {
+      sdlbackend::endIfXConnectionLost();
+      // Still there: whatever woke the wait is not a loss, and would wake it
+      // again at once.
+      watched[1].fd = -1;
+    }
+  }
+  if (ended >= 0) {
+    close(ended);
+  }
+  return waited;
+}
+
+// What became of a box asked of zenity: shown (and dismissed, or ended
+// otherwise), no zenity to ask, or none shown (zenity could not make it, or
+// could not be started).
+enum class ZenityBox { shown, missing, failed };
+
 // Shows the box with zenity, started from the program by fork and exec (so
 // the fork handler ties it to the program) with its own environment and its
-// arguments as given, and waits until it ends. False where no box could be
-// shown: zenity missing, or unable to make it.
-bool showZenityBox(bool error, const char* caption, const char* text, bool utf8Locale) {
+// arguments as given, and waits until it ends.
+ZenityBox showZenityBox(bool error, const char* caption, const char* text, bool utf8Locale) {
   const std::string zenity = findInPath("zenity");
   if (zenity.empty()) {
-    return false;
+    return ZenityBox::missing;
   }
   std::vector<std::string> arguments = {zenity, error ? "--error" : "--info", "--no-markup",
                                         std::string("--title=") + caption,
@@ -169,7 +221,7 @@ bool showZenityBox(bool error, const char* caption, const char* text, bool utf8L
     if (nowhere >= 0) {
       close(nowhere);
     }
-    return false;
+    return ZenityBox::failed;
   }
   if (child == 0) {
     // Only async-signal-safe calls between fork and exec: the program may
@@ -186,13 +238,12 @@ bool showZenityBox(bool error, const char* caption, const char* text, bool utf8L
     close(nowhere);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      return true;
-    }
+  if (!waitForBox(child, status)) {
+    return ZenityBox::shown;
   }
-  return !(WIFEXITED(status) &&
-           (WEXITSTATUS(status) == notExecuted || WEXITSTATUS(status) == zenityFailed));
+  const bool notShown = WIFEXITED(status) &&
+                        (WEXITSTATUS(status) == notExecuted || WEXITSTATUS(status) == zenityFailed);
+  return notShown ? ZenityBox::failed : ZenityBox::shown;
 }
 
 // SDL's own box. SDL 2's X11 box takes its locale from the environment for
@@ -241,7 +292,19 @@ void showBox(bool error, const char* caption, const char* text, SDL_Window* pare
   sdlbackend::state.messageBoxProgram = getpid();
   // zenity needs a window system to show on, which the backend's video
   // brings up; without one, SDL's box fails as the program expects.
-  if (!sdlbackend::state.videoReady || !showZenityBox(error, caption, text, utf8Locale)) {
+  const ZenityBox zenity = sdlbackend::state.videoReady
+                               ? showZenityBox(error, caption, text, utf8Locale)
+                               : ZenityBox::missing;
+  if (zenity == ZenityBox::shown) {
+    // Dismissed.
+  } else if (sdlbackend::onWayland()) {
+    // SDL's box on Wayland is zenity's again, and each SDL says why it
+    // failed in words of its own: said here in the program's.
+    sdlbackend::reportFailure(zenity == ZenityBox::missing
+                                  ? "cannot show the message box: on Wayland it needs zenity, "
+                                    "which is not installed"
+                                  : "cannot show the message box: zenity could not show it");
+  } else {
     showSdlBox(error, caption, text, parent, utf8Locale);
   }
   sdlbackend::state.messageBoxProgram = 0;

@@ -19,6 +19,10 @@
 // [ ] a compositor that stops answering but keeps the connection open
 //     (stopped, hung): SDL waits for it as long as that lasts, as for a slow
 //     one; nothing tells the two apart
+// [ ] a connection shut for reading alone (by something between the program
+//     and its compositor; a compositor closes both ways at once): libwayland
+//     sends with MSG_NOSIGNAL and takes EPIPE for no news until a read sees
+//     the close, so the program runs on, its requests lost
 // [ ] a connection handed over in WAYLAND_SOCKET is watched by its
 //     descriptor, but the failure lines still name WAYLAND_DISPLAY
 // [ ] other window systems: nothing here has any effect there

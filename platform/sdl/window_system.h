@@ -35,6 +35,20 @@ PlatformWindow* windowDestroyedOutside(const SDL_Event& event);
 // window system, and while X errors are trapped (the answer would end the
 // trap).
 bool xWindowVanished(const PlatformWindow& window);
+// The descriptor of SDL's X connection, for a wait of the backend's own to
+// watch for the server closing it (POLLRDHUP: nothing is read); -1 before
+// the first window is noted, and on other window systems.
+int xConnectionFd();
+// Where the X server has closed SDL's connection (it ended, or another
+// client killed the program's), writes one line on stderr and ends the
+// process with 1; otherwise does nothing. For the failures and the waits
+// that a lost connection ends.
+void endIfXConnectionLost();
+// In a process forked from the program while its error box is up (SDL 2
+// draws its own box from one): a lost X connection ends that process with
+// no line, as the program says it once, on its own connection.
+// Async-signal-safe, for the fork handler.
+void leaveXConnectionLossToProgram();
 
 // For its lifetime, collects the X errors of the requests made meanwhile
 // instead of letting Xlib end the process. Where a trap is already set, or

@@ -3,7 +3,9 @@
 //
 // [X] the connection lost (the server ended, the client killed): one line on
 //     stderr and the process ends at once, touching nothing of the dead
-//     connection
+//     connection; also while the backend waits for its error box, which
+//     watches the connection meanwhile (message_box.cpp), and from the
+//     program alone where a process forked for SDL 2's box loses its own
 // [X] a window destroyed from outside: known by its DestroyNotify; the X
 //     errors that follow from it are not fatal: those of the requests that
 //     name any window of the connection (the backend's, the one it replaced,
@@ -75,7 +77,7 @@ namespace {
 // Xlib exits with 1 when it loses the connection; so does the backend.
 constexpr int connectionLostStatus = 1;
 constexpr const char* connectionLostFormat =
-    "lost the connection to the X server %s (the server ended or closed the connection)";
+    "veltrix: lost the connection to the X server %s (the server ended or closed the connection)\n";
 
 // The one X error trap that may be set (XErrorTrap).
 struct TrapState {
@@ -109,6 +111,9 @@ struct KeptIds {
 
 struct ConnectionState {
   Display* display;  // SDL's connection; null until the first window is noted
+  // False in a process forked to show the error box: the program reports
+  // the loss, not the box's process.
+  bool reportsLoss = true;
   int glxErrorBase;  // the first error code of GLX on it; -1 without GLX
   XErrorHandler previousErrorHandler;
   TrapState trap;
@@ -138,7 +143,13 @@ bool onX11() {
 // (stderr is unbuffered; the puzzle keeps no state between runs), so it ends
 // here, at once, and the system takes back everything it held.
 int connectionLost(Display* display) {
-  sdlbackend::reportFailure(connectionLostFormat, DisplayString(display));
+  if (connection.reportsLoss) {
+    // The line is written whole, in one write, and not through
+    // reportFailure, whose own look at the connection would come back here.
+    char line[sizeof connection.lostLine];
+    std::snprintf(line, sizeof line, connectionLostFormat, DisplayString(display));
+    std::fputs(line, stderr);
+  }
   _exit(connectionLostStatus);
 }
 
@@ -374,10 +385,8 @@ DriverStartUpWatch::DriverStartUpWatch()
   if (!active) {
     return;
   }
-  char message[128];
-  std::snprintf(message, sizeof message, connectionLostFormat, DisplayString(connection.display));
-  const int length =
-      std::snprintf(connection.lostLine, sizeof connection.lostLine, "veltrix: %s\n", message);
+  const int length = std::snprintf(connection.lostLine, sizeof connection.lostLine,
+                                   connectionLostFormat, DisplayString(connection.display));
   connection.lostLineLength =
       std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof connection.lostLine - 1);
   struct sigaction crash {};
@@ -391,6 +400,22 @@ DriverStartUpWatch::~DriverStartUpWatch() {
     sigaction(SIGSEGV, &connection.previousCrashAction, nullptr);
     connection.watchingDriver = false;
   }
+}
+
+int xConnectionFd() {
+  return connection.display != nullptr ? ConnectionNumber(connection.display) : -1;
+}
+
+void endIfXConnectionLost() {
+  const int fd = xConnectionFd();
+  pollfd closed{fd, POLLRDHUP, 0};
+  if (fd >= 0 && poll(&closed, 1, 0) > 0 && (closed.revents & (POLLRDHUP | POLLHUP)) != 0) {
+    connectionLost(connection.display);
+  }
+}
+
+void leaveXConnectionLossToProgram() {
+  connection.reportsLoss = false;
 }
 
 bool xWindowVanished(const PlatformWindow& window) {

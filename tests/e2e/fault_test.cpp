@@ -406,6 +406,10 @@ const FaultMoment kFaultMoments[] = {
     // After SetPixelFormat made it again, before its context is made.
     {"DestroyedBeforeItsContextIsMade", "destroy XGetWindowAttributes hidden 1",
      Outcome::EndsInOrder, false},
+    // One step later: while SDL reads its visual to make the context, which
+    // it then looks up without a check.
+    {"DestroyedWhileItsContextIsMade", "destroy XGetWindowAttributes hidden 2",
+     Outcome::EndsInOrder, false},
     // After SetPixelFormat made it again, with its context, before ShowWindow.
     {"DestroyedBeforeItIsShown", "destroy XGetWindowAttributes prepared 1", Outcome::EndsInOrder,
      true},

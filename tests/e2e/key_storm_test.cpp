@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <thread>
@@ -48,8 +49,9 @@ TEST_F(KeyStorm, TenSecondsOfRandomKeysLeaveTheProgramDrawingAndClosable) {
   // The program's keys, drawn more often than the rest so that it has work
   // all through.
   std::vector<KeyCode> boundKeys;
-  for (const KeySym keysym : {XK_Up, XK_Down, XK_Left, XK_Right, XK_h, XK_b, XK_d, XK_r, XK_g, XK_q,
-                              XK_c, XK_x, XK_y, XK_z, XK_space}) {
+  for (const KeySym keysym :
+       std::initializer_list<KeySym>{XK_Up, XK_Down, XK_Left, XK_Right, XK_h, XK_b, XK_d, XK_r,
+                                     XK_g, XK_q, XK_c, XK_x, XK_y, XK_z, XK_space}) {
     const std::optional<KeyCode> keycode = x.keycodeOf(keysym);
     ASSERT_TRUE(keycode) << "no key carries keysym " << keysym;
     boundKeys.push_back(*keycode);

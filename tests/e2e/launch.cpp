@@ -134,6 +134,9 @@ std::string ChildProcess::start(const Launch& launch) {
     if (launch.inheritedFd >= 0) {
       fcntl(launch.inheritedFd, F_SETFD, 0);
     }
+    for (const int fd : launch.closedFds) {
+      close(fd);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     static const char message[] = "exec failed\n";
     const ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);

@@ -42,6 +42,7 @@ struct Launch {
   bool captureStderr = false;  // otherwise the child's stderr is /dev/null
   bool captureStdout = false;  // otherwise the child's stdout is this process's
   bool pipeStdin = false;      // otherwise the child's stdin is this process's
+  std::vector<int> closedFds;  // standard descriptors (0, 1, 2) the child starts with closed
 };
 
 class ChildProcess {

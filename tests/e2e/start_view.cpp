@@ -8,7 +8,9 @@ namespace {
 
 constexpr Vec3 kTarget{0.0, 0.0, 0.0};
 constexpr double kFieldOfViewDegrees = 45.0;
-constexpr double kNear = 0.1;
+// The near plane, read only by the assertion of project(), which a build with
+// NDEBUG leaves out.
+[[maybe_unused]] constexpr double kNear = 0.1;
 constexpr double kPi = 3.14159265358979323846;
 
 Vec3 minus(const Vec3& a, const Vec3& b) {

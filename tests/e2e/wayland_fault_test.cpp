@@ -139,6 +139,14 @@ TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) 
   }
 
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(255), "after the refused context"));
+  // Without zenity, why there is no box, in the program's words on every SDL
+  // (each SDL has its own), and nothing more of the program's.
+  const std::string& text = program.stderrText();
+  const std::string why =
+      "veltrix: cannot show the message box: on Wayland it needs zenity, which is not installed\n";
+  EXPECT_EQ(lineCount(text, "veltrix: "), GetParam().zenity ? 1U : 2U)
+      << "stderr: \"" << text << '"';
+  EXPECT_EQ(text.find(why) != std::string::npos, !GetParam().zenity) << "stderr: \"" << text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, WaylandContextRefusal,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -144,7 +145,7 @@ std::vector<LONGLONG> repeated(std::vector<LONGLONG> pattern) {
   return readings;
 }
 
-std::vector<TurnKind> times(int n, TurnKind kind) {
+std::vector<TurnKind> times(std::size_t n, TurnKind kind) {
   return std::vector<TurnKind>(n, kind);
 }
 

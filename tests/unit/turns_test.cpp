@@ -65,7 +65,7 @@ std::array<int, 27> checkedOccupancy() {
   occupant.fill(-1);
   for (int t = 0; t < 10; ++t) {
     for (int i = 0; i < 9; ++i) {
-      const int cell = entryCell(t, i);
+      const std::size_t cell = static_cast<std::size_t>(entryCell(t, i));
       const int id = (*sliceTables[t])[static_cast<std::size_t>(i)];
       EXPECT_TRUE(occupant[cell] == -1 || occupant[cell] == id)
           << "cell " << cell << " holds " << occupant[cell] << " and " << id;
@@ -76,10 +76,10 @@ std::array<int, 27> checkedOccupancy() {
   for (const int id : occupant) {
     EXPECT_TRUE(id >= 0 && id < 27);
     if (id >= 0 && id < 27) {
-      ++seen[id];
+      ++seen[static_cast<std::size_t>(id)];
     }
   }
-  for (int id = 0; id < 27; ++id) {
+  for (std::size_t id = 0; id < 27; ++id) {
     EXPECT_EQ(seen[id], 1) << "id " << id;
   }
   return occupant;
@@ -171,7 +171,9 @@ TEST_F(TurnsTest, RandomSequencesKeepTheTablesOneConsistentPermutation) {
     permuteSliceTables(k.kind);
     const std::array<int, 27> after = checkedOccupancy();
     for (int cell = 0; cell < 27; ++cell) {
-      EXPECT_EQ(after[cell], before[predecessor(k, cell)]) << k.name << " cell " << cell;
+      EXPECT_EQ(after[static_cast<std::size_t>(cell)],
+                before[static_cast<std::size_t>(predecessor(k, cell))])
+          << k.name << " cell " << cell;
     }
     // Nothing outside the slab is written.
     for (int t = 0; t < 10; ++t) {
@@ -217,7 +219,8 @@ TEST_F(TurnsTest, TheAnglesHaveTheirBitPatterns) {
 void expectCubiesSitWhereTheTablesSay() {
   const std::array<int, 27> occupant = checkedOccupancy();
   for (int cell = 0; cell < 27; ++cell) {
-    const Cubie& cubie = cubies[occupant[cell]];
+    const int id = occupant[static_cast<std::size_t>(cell)];
+    const Cubie& cubie = cubies[id];
     const double cx = 2.1 * (cell % 3 - 1), cy = 2.1 * (1 - cell / 9),
                  cz = 2.1 * ((cell / 3) % 3 - 1);
     double mx = 0, my = 0, mz = 0;
@@ -226,9 +229,9 @@ void expectCubiesSitWhereTheTablesSay() {
       my += v.y / 8.0;
       mz += v.z / 8.0;
     }
-    EXPECT_NEAR(mx, cx, 1e-4) << "cubie " << occupant[cell] << " in cell " << cell;
-    EXPECT_NEAR(my, cy, 1e-4) << "cubie " << occupant[cell] << " in cell " << cell;
-    EXPECT_NEAR(mz, cz, 1e-4) << "cubie " << occupant[cell] << " in cell " << cell;
+    EXPECT_NEAR(mx, cx, 1e-4) << "cubie " << id << " in cell " << cell;
+    EXPECT_NEAR(my, cy, 1e-4) << "cubie " << id << " in cell " << cell;
+    EXPECT_NEAR(mz, cz, 1e-4) << "cubie " << id << " in cell " << cell;
     for (const CubieFace& face : cubie.faces) {
       const Point3& a = cubie.vertices[face.vertexIndices[0]];
       const Point3& b = cubie.vertices[face.vertexIndices[1]];
@@ -240,7 +243,7 @@ void expectCubiesSitWhereTheTablesSay() {
       const double cosine =
           (nx * fx + ny * fy + nz * fz) /
           std::sqrt((nx * nx + ny * ny + nz * nz) * (fx * fx + fy * fy + fz * fz));
-      EXPECT_NEAR(cosine, 1.0, 1e-5) << "a face of cubie " << occupant[cell] << " points inward";
+      EXPECT_NEAR(cosine, 1.0, 1e-5) << "a face of cubie " << id << " points inward";
     }
   }
 }
