@@ -160,5 +160,11 @@ if ((${#missing[@]} == 0)); then
 fi
 
 echo "Installing: ${missing[*]}"
+# Without the packages that these recommend, as mmdebstrap makes the roots:
+# a fresh host then holds what a root of its release holds, and gives the
+# same verdict. Some recommended libraries change the tests: SDL 3 on
+# Wayland loads libdecor's GTK plugin, and Mesa its Vulkan drivers, and
+# unloads them before the sanitized program's leak check, which then reports
+# leaks from modules it cannot name.
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq "${missing[@]}"
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
