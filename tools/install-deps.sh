@@ -86,9 +86,10 @@ if [[ "$level" == --tests ]]; then
   # the Debian 12 root, the arm64 system root: mmdebstrap makes them
   # (tools/debian-root.sh, tools/arm64-sysroot.sh). Entering a root needs
   # mount and umount (mount), which the essential packages of testing no
-  # longer bring, and unshare (util-linux), with which the tests start sway
-  # in a user namespace too (tools/in-root.sh).
-  packages+=(mmdebstrap mount util-linux)
+  # longer bring, unshare (util-linux), with which the tests start sway in a
+  # user namespace too, and pivot_root, which testing moved from util-linux
+  # to util-linux-extra (there on Debian 12 and 13 too) (tools/in-root.sh).
+  packages+=(mmdebstrap mount util-linux util-linux-extra)
 fi
 # The Windows, arm64 and clang suites belong to Debian 12 (tools/test.sh):
 # its Wine, its cross compiler with a system root of the same release, its
