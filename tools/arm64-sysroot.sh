@@ -3,21 +3,22 @@
 # compiles against and that qemu runs its programs in: build/sysroot-arm64 of
 # this checkout (or DIR), once per tree. The cross compiler and the root must
 # come from one release (the root's C++ library must be the one the compiler
-# builds for): name the release this system runs, as tools/test.sh does.
+# builds for): the release this system runs, unless another is named.
 # Nothing of the host changes; only mmdebstrap's downloads need the network
 # (and mmdebstrap; tools/install-deps.sh --tests installs it). Root is not
 # needed.
-#   tools/arm64-sysroot.sh RELEASE [DIR]   e.g. bookworm
+#   tools/arm64-sysroot.sh [RELEASE [DIR]]   RELEASE e.g. bookworm
 # A finished root is kept as long as it holds the packages listed below, of
 # that release; one made otherwise is made afresh. DIR must not exist yet, or
 # be empty, or be a root that this script made.
 set -euo pipefail
 checkout="$(cd "$(dirname "$0")/.." && pwd)"
-if (($# < 1 || $# > 2)) || [[ ! "$1" =~ ^[a-z]+$ ]]; then
-  echo "usage: tools/arm64-sysroot.sh RELEASE [DIR] (RELEASE a Debian code name, e.g. bookworm)" >&2
+release="${1:-$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release | tr -d '"')}"
+if (($# > 2)) || [[ ! "$release" =~ ^[a-z]+$ ]]; then
+  echo "usage: tools/arm64-sysroot.sh [RELEASE [DIR]] (RELEASE a Debian code name, e.g." \
+    "bookworm; this system's by default)" >&2
   exit 2
 fi
-release="$1"
 sysroot="$(realpath -m "${2:-$checkout/build/sysroot-arm64}")"
 if ! compiler_version="$(aarch64-linux-gnu-g++ -dumpversion 2>/dev/null)"; then
   echo "the arm64 sysroot follows the cross compiler, aarch64-linux-gnu-g++, which is missing" \
