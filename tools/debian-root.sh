@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Makes a Debian root of another release, in which the Linux tests run too:
+# Makes a Debian root of a release, in which the test command runs the suites
+# of that release when this host is of another (tools/test.sh):
 # build/root-RELEASE of this checkout (or DIR), holding what
-# `tools/install-deps.sh --linux-tests` lists. Nothing of the host changes;
-# mmdebstrap's downloads need the network (and mmdebstrap; tools/install-deps.sh
-# --tests installs it). Making a root, like entering it (tools/in-root.sh),
-# needs root.
-#   tools/debian-root.sh RELEASE [DIR]   e.g. trixie (Debian 13), forky (testing)
+# `tools/install-deps.sh --tests --release RELEASE` lists, what a host of that
+# release installs. Nothing of the host changes; mmdebstrap's downloads need
+# the network (and mmdebstrap; tools/install-deps.sh --tests installs it).
+# Making a root, like entering it (tools/in-root.sh), needs root.
+#   tools/debian-root.sh RELEASE [DIR]   e.g. bookworm (Debian 12), trixie (Debian 13),
+#                                        forky (testing)
 # A finished root is kept as long as it holds the packages listed; one made
 # from another list is made afresh. DIR must not exist yet, or be empty, or be
 # a root that this script made.
@@ -19,22 +21,10 @@ fi
 release="$1"
 root="$(realpath -m "${2:-$checkout/build/root-$release}")"
 
-# What the tests need, from the one list of install-deps.sh, and what
-# entering the root needs: umount (mount), which the essential packages of
-# testing no longer bring, and unshare (util-linux), with which the tests
-# start sway in a user namespace.
-listed="$("$checkout/tools/install-deps.sh" --linux-tests --print)"
+# What the suites of the release need, from the one list of install-deps.sh,
+# which holds what entering the root needs too.
+listed="$("$checkout/tools/install-deps.sh" --tests --release "$release" --print)"
 mapfile -t packages <<<"$listed"
-packages+=(mount util-linux)
-# The cross builds that the test command makes with this release's compiler
-# (tools/sysroot.sh --list): their compilers, qemu to run their programs and
-# mmdebstrap to make their system roots.
-cross="$("$checkout/tools/sysroot.sh" --list | awk -v release="$release" \
-  '$3 == release { printf "crossbuild-essential-%s ", $1 }')"
-if [[ -n "$cross" ]]; then
-  read -r -a cross_packages <<<"$cross"
-  packages+=("${cross_packages[@]}" qemu-user-static mmdebstrap)
-fi
 stamp_name=.veltrix-root
 wanted="$release amd64 machine-id ${packages[*]}"
 

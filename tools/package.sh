@@ -3,7 +3,7 @@
 # build/program/veltrix_<version>_<architecture>.deb. Only installing the
 # missing tools needs root (through sudo unless you are root).
 # The same commit makes the same package: cpack takes SOURCE_DATE_EPOCH, when
-# it is not set, from the last commit (packaging/source-date.cmake).
+# it is not set, from the last commit (cmake/source-date.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

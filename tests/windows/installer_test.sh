@@ -95,7 +95,7 @@ if ! all_exist; then
 fi
 "$here/check_texts.sh" "$install_dir"
 # The shortcut alone: no folder of the program's, no uninstall shortcut.
-others="$(find "$programs" "$prefix/drive_c/users" -ipath '*veltrix*' ! -path "$shortcut")"
+others="$(find "$programs" "$prefix/drive_c/users" -iname '*veltrix*' ! -path "$shortcut")"
 if [[ -n "$others" ]]; then
   echo "the Start menu holds more than the one shortcut $shortcut:"
   echo "$others"
