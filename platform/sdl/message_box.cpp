@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/text.h"
 #include "platform/sdl/window_system.h"
 
@@ -81,13 +82,13 @@ void tieBoxProcessToProgram() {
   if (program == 0) {
     return;
   }
-  // SDL 2's box process has Xlib's handlers, the program's own: when the
-  // server goes, the program alone says so.
-  sdlbackend::leaveXConnectionLossToProgram();
+  // SDL 2's box process has the program's handlers of a lost connection:
+  // when the display goes, the program alone says so.
+  sdlbackend::windowSystem().leaveLossToProgram();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The program may have ended between the fork and the line above.
   if (getppid() != program) {
-    _exit(1);
+    sdlbackend::endQuietly();
   }
 }
 
@@ -130,11 +131,11 @@ std::string findInPath(const char* name) {
 // charset, and in ASCII gives up on the é of "créer"; C.UTF-8 is on every
 // system, and the box uses none of its other categories), and the window
 // system that SDL runs on, so that the box comes where the program's window
-// is when both an X server and a compositor are there.
+// is when both an X server and a compositor are there (GTK names its
+// backends as SDL names its drivers).
 std::vector<std::string> boxEnvironment(bool utf8Locale) {
-  const char* videoDriver = sdlbackend::state.videoReady ? SDL_GetCurrentVideoDriver() : nullptr;
-  const bool knownDriver = videoDriver != nullptr && (std::strcmp(videoDriver, "x11") == 0 ||
-                                                      std::strcmp(videoDriver, "wayland") == 0);
+  const char* videoDriver = sdlbackend::windowSystem().sdlDriver;
+  const bool knownDriver = videoDriver != nullptr;
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const bool replaced = (!utf8Locale && std::strncmp(*entry, "LC_ALL=", 7) == 0) ||
@@ -166,14 +167,16 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 constexpr int lookAgainMs = 100;
 
 // Waits until the box's process `child` ends, with its wait status in
-// `status`; false where it cannot be waited for. Meanwhile it watches the X
-// connection, which nobody reads while the box is up: where the server
-// closes it (another client killed the program's, XKillClient), the program
-// ends at once with its line, and the box's process with it
-// (tieBoxProcessToProgram). On Wayland the backend's watcher does the same.
+// `status`; false where it cannot be waited for. Meanwhile it watches the
+// display connection where the window system asks it to (on X11 nobody
+// reads it while the box is up): where the display closes it (another
+// client killed the program's, XKillClient), the program ends at once with
+// its line, and the box's process with it (tieBoxProcessToProgram). On
+// Wayland the backend's watcher does the same.
 bool waitForBox(pid_t child, int& status) {
+  sdlbackend::WindowSystem& windowSystem = sdlbackend::windowSystem();
   const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-  pollfd watched[2] = {{ended, POLLIN, 0}, {sdlbackend::xConnectionFd(), POLLRDHUP, 0}};
+  pollfd watched[2] = {{ended, POLLIN, 0}, {windowSystem.connectionToWatch(), POLLRDHUP, 0}};
   bool waited = false;
   for (;;) {
     const pid_t found = waitpid(child, &status, WNOHANG);
@@ -182,7 +185,7 @@ bool waitForBox(pid_t child, int& status) {
       break;
     }
     if (poll(watched, 2, ended >= 0 ? -1 : lookAgainMs) > 0 && watched[1].revents != 0) {
-      sdlbackend::endIfXConnectionLost();
+      windowSystem.endIfConnectionLost();
       // Still there: whatever woke the wait is not a loss, and would wake it
       // again at once.
       watched[1].fd = -1;
@@ -260,7 +263,7 @@ void showSdlBox(bool error, const char* caption, const char* text, SDL_Window* p
     setenv("LC_ALL", "C.UTF-8", 1);
   }
   if (SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : 0, caption, text, parent) != 0) {
-    sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
+    sdlbackend::reportFailureOrEnd("cannot show the message box: %s", SDL_GetError());
   }
   if (utf8Locale) {
     return;
@@ -297,13 +300,16 @@ void showBox(bool error, const char* caption, const char* text, SDL_Window* pare
                                : ZenityBox::missing;
   if (zenity == ZenityBox::shown) {
     // Dismissed.
-  } else if (sdlbackend::onWayland()) {
-    // SDL's box on Wayland is zenity's again, and each SDL says why it
-    // failed in words of its own: said here in the program's.
-    sdlbackend::reportFailure(zenity == ZenityBox::missing
-                                  ? "cannot show the message box: on Wayland it needs zenity, "
-                                    "which is not installed"
-                                  : "cannot show the message box: zenity could not show it");
+  } else if (!sdlbackend::windowSystem().sdlDrawsBoxes()) {
+    // SDL's box there is zenity's again (on Wayland), and each SDL says why
+    // it failed in words of its own: said here in the program's.
+    if (zenity == ZenityBox::missing) {
+      sdlbackend::reportFailureOrEnd(
+          "cannot show the message box: on %s it needs zenity, which is not installed",
+          sdlbackend::windowSystem().name);
+    } else {
+      sdlbackend::reportFailureOrEnd("cannot show the message box: zenity could not show it");
+    }
   } else {
     showSdlBox(error, caption, text, parent, utf8Locale);
   }
