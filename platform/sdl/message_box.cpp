@@ -16,9 +16,10 @@
 //     ended, the program's connection killed by another client): one line
 //     and 1 at once, and the box goes with the program; while SDL 2's own
 //     box is up, the server's end is said once, by the program
-// [ ] the program's X connection killed by another client while SDL's own
-//     box is up: SDL waits in the box, on its own connection, until the box
-//     is dismissed; the program then ends with the loss's line and 1
+// [X] the program's X connection killed by another client while SDL's own
+//     box is up: SDL waits in the box, on a connection of its own, and a
+//     thread watches the program's meanwhile: one line and 1 at once, and
+//     the box goes with the program
 // [ ] other icons: a box without the error icon is zenity's information box,
 //     and SDL's has no icon
 // [ ] the owner: zenity's box stands alone; only SDL's is the owner's
@@ -28,6 +29,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -249,6 +251,64 @@ ZenityBox showZenityBox(bool error, const char* caption, const char* text, bool 
   return notShown ? ZenityBox::failed : ZenityBox::shown;
 }
 
+// For its lifetime, while SDL's own box is up: SDL waits inside the box (SDL 2
+// for the process it draws the box from, SDL 3 on a connection of the box's
+// own), and nobody reads the program's display connection. Where the window
+// system asks for a watch (connectionToWatch), a thread of its own watches
+// the connection meanwhile: where the display closes it (another client
+// killed the program's, XKillClient), the program ends at once with its
+// line, and the box's process with it (tieBoxProcessToProgram).
+class ConnectionWatchDuringBox {
+ public:
+  ConnectionWatchDuringBox()
+      : connection(sdlbackend::windowSystem().connectionToWatch()),
+        wake(connection >= 0 ? eventfd(0, EFD_CLOEXEC) : -1),
+        running(wake >= 0 && pthread_create(&watcher, nullptr, watch, this) == 0) {}
+  ~ConnectionWatchDuringBox() {
+    if (running) {
+      const std::uint64_t one = 1;
+      const ssize_t written = write(wake, &one, sizeof one);
+      static_cast<void>(written);
+      pthread_join(watcher, nullptr);
+    }
+    if (wake >= 0) {
+      close(wake);
+    }
+  }
+  ConnectionWatchDuringBox(const ConnectionWatchDuringBox&) = delete;
+  ConnectionWatchDuringBox& operator=(const ConnectionWatchDuringBox&) = delete;
+
+ private:
+  // Reads nothing of the connection: the loss's test is a poll, and its line
+  // is written in one write.
+  static void* watch(void* self) {
+    const auto& during = *static_cast<const ConnectionWatchDuringBox*>(self);
+    pollfd watched[2] = {{during.wake, POLLIN, 0}, {during.connection, POLLRDHUP, 0}};
+    for (;;) {
+      if (poll(watched, 2, -1) < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return nullptr;
+      }
+      if (watched[0].revents != 0) {
+        return nullptr;
+      }
+      if (watched[1].revents != 0) {
+        sdlbackend::windowSystem().endIfConnectionLost();
+        // Still there: whatever woke the watch is not a loss, and would
+        // wake it again at once.
+        watched[1].fd = -1;
+      }
+    }
+  }
+
+  const int connection;  // the descriptor watched, or -1
+  const int wake;        // an eventfd that ends the watch, or -1
+  pthread_t watcher{};
+  const bool running;  // the watcher runs
+};
+
 // SDL's own box. SDL 2's X11 box takes its locale from the environment for
 // the time it is up (setlocale(LC_ALL, "")), and converts the UTF-8 text to
 // that locale's charset, stopping at the first character the charset lacks;
@@ -262,7 +322,12 @@ void showSdlBox(bool error, const char* caption, const char* text, SDL_Window* p
   if (!utf8Locale) {
     setenv("LC_ALL", "C.UTF-8", 1);
   }
-  if (SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : 0, caption, text, parent) != 0) {
+  bool shown = false;
+  {
+    const ConnectionWatchDuringBox watch;
+    shown = SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : 0, caption, text, parent) == 0;
+  }
+  if (!shown) {
     sdlbackend::reportFailureOrEnd("cannot show the message box: %s", SDL_GetError());
   }
   if (utf8Locale) {

@@ -1,6 +1,6 @@
 // The display connection lost at the moments where it once did harm: while
 // the error box is up (the program's X connection killed by another client,
-// the X server ended while zenity's box or SDL's own shows), while the
+// or the X server ended, while zenity's box or SDL's own shows), while the
 // program is stopped on Wayland (a suspended laptop whose session ends), and
 // when a write meets a connection that the server no longer reads (a proxy
 // between the program and its server shuts its side, as a server that has
@@ -75,6 +75,7 @@ const LostAtTheBox kLostAtTheBox[] = {
     {"ClientKilledAtZenitysBox", true, false},
     {"ServerKilledAtZenitysBox", true, true},
     {"ServerKilledAtSdlsOwnBox", false, true},
+    {"ClientKilledAtSdlsOwnBox", false, false},
 };
 
 class LostWhileTheBoxIsUp : public ProgramOnItsOwnDisplay,
