@@ -136,7 +136,9 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
   ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
   // A write that meets the closed connection before a read has seen it
   // would otherwise end the program by SIGPIPE, silently and with no status
-  // of its own: a race that no test can time, so its cause is checked.
+  // of its own. Here a read or a write may come first, so the ignore is
+  // checked as well; WriteThatTheServerNoLongerReads
+  // (lost_connection_test.cpp) makes the write come first every time.
   EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
   long lastSeen = -1;
   if (GetParam().hidden) {
