@@ -3,9 +3,10 @@
 //
 // [X] the connection lost (the server ended, the client killed): one line on
 //     stderr and the process ends at once, touching nothing of the dead
-//     connection; also while the backend waits for its error box, which
-//     watches the connection meanwhile (message_box.cpp), and from the
-//     program alone where a process forked for SDL 2's box loses its own
+//     connection; also while the error box is up, zenity's or SDL's own,
+//     whose wait watches the connection meanwhile (message_box.cpp), and
+//     from the program alone where a process forked for SDL 2's box loses
+//     its own
 // [X] a window destroyed from outside: known by its DestroyNotify; the X
 //     errors that follow from it are not fatal: those of the requests that
 //     name any window of the connection (the backend's, the one it replaced,
