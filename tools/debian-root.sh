@@ -26,6 +26,15 @@ root="$(realpath -m "${2:-$checkout/build/root-$release}")"
 listed="$("$checkout/tools/install-deps.sh" --linux-tests --print)"
 mapfile -t packages <<<"$listed"
 packages+=(mount util-linux)
+# The cross builds that the test command makes with this release's compiler
+# (tools/sysroot.sh --list): their compilers, qemu to run their programs and
+# mmdebstrap to make their system roots.
+cross="$("$checkout/tools/sysroot.sh" --list | awk -v release="$release" \
+  '$3 == release { printf "crossbuild-essential-%s ", $1 }')"
+if [[ -n "$cross" ]]; then
+  read -r -a cross_packages <<<"$cross"
+  packages+=("${cross_packages[@]}" qemu-user-static mmdebstrap)
+fi
 stamp_name=.veltrix-root
 wanted="$release amd64 machine-id ${packages[*]}"
 

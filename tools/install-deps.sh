@@ -3,7 +3,7 @@
 #   tools/install-deps.sh                what building and running the program needs
 #   tools/install-deps.sh --package      that, and what making the Debian package needs
 #   tools/install-deps.sh --linux-tests  that, and what the tests on Linux need too
-#   tools/install-deps.sh --tests        that, and the Windows, arm64 and Clang builds and their tests
+#   tools/install-deps.sh --tests        that, and the Windows, cross and Clang builds and their tests
 # With --print after the option, the packages are printed one a line, and
 # nothing is installed (tools/debian-root.sh makes its roots from that list).
 set -euo pipefail
@@ -70,11 +70,18 @@ if [[ "$level" == --tests ]]; then
   # icon that Wine puts on the exe's window.
   packages+=(g++-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wine64 nsis icoutils unzip
     x11-utils)
-  # The arm64 build and its tests: the cross compiler, qemu to run its
-  # programs, mmdebstrap to make the arm64 system root that they build
-  # against and run in (tools/arm64-sysroot.sh), and the roots of the other
-  # Debian releases that the Linux tests run in too (tools/debian-root.sh).
-  packages+=(crossbuild-essential-arm64 qemu-user-static mmdebstrap)
+  # The cross builds for other processors and their tests: the cross
+  # compilers of the architectures that the test command builds with this
+  # release's compiler (tools/sysroot.sh --list; the others are built in a
+  # Debian root of their release), qemu to run their programs, mmdebstrap to
+  # make the system roots that they build against and run in
+  # (tools/sysroot.sh), and the roots of the other Debian releases that the
+  # Linux tests run in too (tools/debian-root.sh).
+  this_release="$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)"
+  cross="$("$(dirname "$0")/sysroot.sh" --list | awk -v release="$this_release" \
+    '$3 == release { printf "crossbuild-essential-%s ", $1 }')"
+  read -r -a cross_packages <<<"$cross"
+  packages+=("${cross_packages[@]}" qemu-user-static mmdebstrap)
 fi
 if [[ "$level" == --tests ]]; then
   # The clang suite: Clang, which builds over GCC's libstdc++ (Debian's clang

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, suite by
-# suite: the Windows build's unit tests under Wine; the arm64 build's unit
-# tests under qemu and its package through lintian; the unit tests and the
-# end-to-end tests of the real program in its own X server, of the Windows exe
-# and installer under Wine and of the arm64 program under qemu; then the unit
+# suite: the Windows build's unit tests under Wine; the unit tests of the
+# builds for other processors (arm64, armhf, riscv64) under qemu and their
+# packages through lintian, each built in the Debian release that
+# tools/sysroot.sh names for it; the unit tests and the end-to-end tests of
+# the real program in its own X server, of the Windows exe and installer
+# under Wine and of the other processors' programs under qemu; then the unit
 # tests and the end-to-end tests again against a program built with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the Linux tests with
 # the program and the tests built by Clang; then the Linux tests once more in
@@ -16,11 +18,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The suites, in order. The Windows and arm64 builds come first: the
-# end-to-end tests of the default build run the Windows exe and installer and
-# the arm64 program too. A suite named RELEASE-PRESET runs the preset's tests
-# in the Debian root of that release.
-all_suites=(windows arm64 default sanitize clang trixie-default forky-default
+# The suites, in order. The Windows build and the cross builds come first:
+# the end-to-end tests of the default build run the Windows exe and installer
+# and the cross builds' programs too. A suite named RELEASE-PRESET runs the
+# preset's tests in the Debian root of that release. A cross build's suite is
+# named after its architecture, and runs where the compiler of its release is
+# (tools/sysroot.sh --list: ARCH TRIPLET RELEASE): here when this machine
+# runs that release, otherwise in the Debian root of that release.
+cross_table="$(tools/sysroot.sh --list)"
+mapfile -t cross_suites < <(awk '{ print $1 }' <<<"$cross_table")
+all_suites=(windows "${cross_suites[@]}" default sanitize clang trixie-default forky-default
   trixie-sanitize forky-sanitize)
 chosen=()
 while (($# > 0)); do
@@ -47,6 +54,7 @@ if [[ -f /.veltrix-root ]]; then
 else
   tools/install-deps.sh --tests
 fi
+this_release="${this_root:-$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)}"
 jobs="$(nproc)"
 failed=()
 skipped=()
@@ -98,7 +106,11 @@ suite() {
 root_suite() {
   local release="$1" preset="$2"
   if [[ "$this_root" == "$release" ]]; then
-    suite "$release-$preset"
+    if [[ "$preset" == default ]]; then
+      suite "$release-$preset" "$(cross_builds "$release")"
+    else
+      suite "$release-$preset"
+    fi
     return
   fi
   echo "=== suite $release $preset"
@@ -114,30 +126,72 @@ root_suite() {
   fi
 }
 
+# release_of ARCH: the release whose compiler builds that architecture.
+release_of() {
+  awk -v arch="$1" '$1 == arch { print $3 }' <<<"$cross_table"
+}
+
+# cross_builds RELEASE: the setting that names the cross trees built with
+# that release's compiler, whose programs the end-to-end smoke tests run.
+cross_builds() {
+  local trees=() arch release
+  while read -r arch _ release; do
+    if [[ "$release" == "$1" && -f "build/$arch/CMakeCache.txt" ]]; then
+      trees+=("$PWD/build/$arch")
+    fi
+  done <<<"$cross_table"
+  (
+    IFS=';'
+    echo "-DVELTRIX_CROSS_BUILDS=${trees[*]}"
+  )
+}
+
+# cross_suite ARCH: the suite of that architecture's preset, over its system
+# root of its release (made once), here or in the Debian root of that
+# release.
+cross_suite() {
+  local arch="$1" release
+  release="$(release_of "$arch")"
+  if [[ "$this_release" == "$release" ]]; then
+    if tools/sysroot.sh "$arch" "$release"; then
+      suite "$arch"
+    else
+      echo "=== suite $arch: FAILED (its $release system root could not be made)"
+      failed+=("$arch")
+    fi
+    return
+  fi
+  echo "=== suite $arch ($release)"
+  if [[ "$(id -u)" != 0 ]]; then
+    echo "=== suite $arch ($release): skipped, the Debian roots are made and entered as root"
+    skipped+=("$arch ($release)")
+  elif tools/debian-root.sh "$release" &&
+    tools/in-root.sh "build/root-$release" tools/test.sh --suite "$arch"; then
+    echo "=== suite $arch ($release): passed"
+  else
+    echo "=== suite $arch ($release): FAILED"
+    failed+=("$arch ($release)")
+  fi
+}
+
 for name in "${chosen[@]}"; do
-  # A root's own suites alone run in it: the others' trees belong to the host.
-  if [[ -n "$this_root" && "$name" != "$this_root"-* ]]; then
+  # A root's own suites alone run in it, and the cross builds of its
+  # release: the others' trees belong to the host.
+  if [[ -n "$this_root" && "$name" != "$this_root"-* &&
+    "$(release_of "$name")" != "$this_root" ]]; then
     echo "=== suite $name: not run in the $this_root root, only its own suites are"
     failed+=("$name")
     continue
   fi
   case "$name" in
     windows) suite windows --target package ;;
-    # The arm64 tree builds against a Debian arm64 system root, made once.
-    arm64)
-      if tools/arm64-sysroot.sh; then
-        suite arm64
-      else
-        failed+=(arm64)
-      fi
-      ;;
     default)
-      suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows" \
-        -DVELTRIX_ARM64_BUILD="$PWD/build/arm64"
+      suite default -DVELTRIX_WINDOWS_BUILD="$PWD/build/windows" "$(cross_builds "$this_release")"
       ;;
     sanitize) suite sanitize ;;
     clang) suite clang ;;
     *-*) root_suite "${name%%-*}" "${name#*-}" ;;
+    *) cross_suite "$name" ;;
   esac
 done
 

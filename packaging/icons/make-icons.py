@@ -39,6 +39,12 @@ program compiles in: the PNGs of 16 to 64 pixels, read back from what it has
 just written, as C++ data. It is committed with the PNGs, so that building the
 program needs no Python and no PNG decoder; check-icons.sh holds it to the
 committed PNGs pixel for pixel.
+
+It also writes the Windows installer's pictures, OUTPUT_DIR/installer/
+welcome.bmp (the welcome and finish pages' panel, 164 x 314) and header.bmp
+(the other pages' header, 150 x 57): the same puzzle, rasterised from the
+SVG, on black and on white. They are committed too, and checked like the
+PNGs.
 """
 
 import math
@@ -343,6 +349,59 @@ def window_icon(output):
     return "\n".join(lines) + "\n"
 
 
+# The installer's pictures, which Modern UI shows at these sizes: the welcome
+# and finish pages' panel down their left side, and the header of the other
+# pages. Each is the puzzle of the SVG, rasterised to fit with a margin, on
+# the background of where it is shown: the black of the program's window on
+# the panel (near its top, where the eye falls first, above the height of
+# the pages' text), the white of the header that Windows draws round it.
+INSTALLER_DIR = "installer"
+INSTALLER_BITMAPS = {
+    "welcome.bmp": {"size": (164, 314), "puzzle": 148, "top": 40, "background": (0, 0, 0)},
+    "header.bmp": {"size": (150, 57), "puzzle": 51, "top": 3, "background": (255, 255, 255)},
+}
+
+
+def write_bmp(path, image):
+    """A 24-bit uncompressed BMP (BITMAPINFOHEADER), the kind that Modern UI
+    loads: rows from the bottom up, each padded to four bytes."""
+    height, width = len(image), len(image[0])
+    padding = b"\0" * (-3 * width % 4)
+    rows = b"".join(bytes(c for r, g, b in row for c in (b, g, r)) + padding for row in reversed(image))
+    offset = 14 + 40
+    header = b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset)
+    # 2835 pixels a metre: 72 dots an inch.
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    with open(path, "wb") as bmp:
+        bmp.write(header + info + rows)
+
+
+def installer_bitmap(svg_path, work_png, size, puzzle, top, background):
+    """The puzzle, puzzle pixels square, centred across and top pixels down,
+    over the background: rows of (r, g, b)."""
+    rasterise(svg_path, puzzle, work_png)
+    drawn = read_png(work_png)
+    width, height = size
+    image = [[background] * width for _ in range(height)]
+    left = (width - puzzle) // 2
+    for y, row in enumerate(drawn):
+        for x, (r, g, b, a) in enumerate(row):
+            image[top + y][left + x] = tuple(
+                (c * a + behind * (255 - a) + 127) // 255 for c, behind in zip((r, g, b), background)
+            )
+    return image
+
+
+def rasterise(svg_path, size, png):
+    try:
+        subprocess.run(
+            ["rsvg-convert", "--width", str(size), "--height", str(size), "--output", png, svg_path],
+            check=True,
+        )
+    except FileNotFoundError:
+        sys.exit("make-icons: rsvg-convert is missing (Debian package librsvg2-bin)")
+
+
 def main():
     output = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     scalable = os.path.join(output, "hicolor", "scalable", "apps")
@@ -353,20 +412,21 @@ def main():
     for size in PNG_SIZES:
         png = png_path(output, size)
         os.makedirs(os.path.dirname(png), exist_ok=True)
-        try:
-            subprocess.run(
-                ["rsvg-convert", "--width", str(size), "--height", str(size), "--output", png, svg_path],
-                check=True,
-            )
-        except FileNotFoundError:
-            sys.exit("make-icons: rsvg-convert is missing (Debian package librsvg2-bin)")
+        rasterise(svg_path, size, png)
     for size, drawing in PIXEL_ICONS.items():
         png = png_path(output, size)
         os.makedirs(os.path.dirname(png), exist_ok=True)
         write_png(png, pixel_icon(size, **drawing))
     with open(os.path.join(output, WINDOW_ICON_FILE), "w", encoding="ascii") as data:
         data.write(window_icon(output))
+    installer = os.path.join(output, INSTALLER_DIR)
+    os.makedirs(installer, exist_ok=True)
+    work_png = os.path.join(installer, "puzzle.png")
+    for name, drawing in INSTALLER_BITMAPS.items():
+        write_bmp(os.path.join(installer, name), installer_bitmap(svg_path, work_png, **drawing))
+    os.remove(work_png)
     print(f"make-icons: wrote the icons in {os.path.join(output, 'hicolor')}")
+    print(f"make-icons: wrote the installer's pictures in {installer}")
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 # Shows that check-icons.sh tells a wrong picture from a rasteriser's
 # rounding: in a copy of the icons, one colour of one committed PNG is
 # changed by a few percent, and check-icons.sh must then fail on that PNG.
-# It must also hold the window's icon to the PNGs exactly: a PNG's colour
-# changed by one level, within a rasteriser's rounding, and one pixel of the
-# window's icon changed, must each fail on the window's icon.
+# So must a colour of the installer's welcome picture changed, and that
+# picture saved with a palette. It must also hold the window's icon to the
+# PNGs exactly: a PNG's colour changed by one level, within a rasteriser's
+# rounding, and one pixel of the window's icon changed, must each fail on the
+# window's icon.
 #   check-icons-catch.sh ICONS_DIR
 set -euo pipefail
 icons="$1"
@@ -51,6 +53,16 @@ for plant in "${plants[@]}"; do
     expect_failure "the $size px icon with $planted for $colour" "differs from the script's: $png"
   fi
 done
+
+# The installer's welcome picture with its red a little darker, and saved
+# with a palette, as an image editor may: both must fail.
+rm -rf "$work/icons"
+cp -r "$icons" "$work/icons"
+bmp="installer/welcome.bmp"
+convert "$icons/$bmp" -fill "#f00000" -opaque "#ff0000" -type TrueColor "BMP3:$work/icons/$bmp"
+expect_failure "the welcome picture with #f00000 for #ff0000" "differs from the script's: $bmp"
+convert "$icons/$bmp" -type Palette "BMP3:$work/icons/$bmp"
+expect_failure "the welcome picture with a palette" "not a 24-bit uncompressed BMP: $bmp"
 
 # One green pixel of the window's icon made a little darker.
 rm -rf "$work/icons"

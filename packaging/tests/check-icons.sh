@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Re-makes the icons with their script in a temporary folder and compares
-# them with the committed ones: the same SVG, and PNGs alike but for a
-# rasteriser's rounding (compare-icon.py). The window's icon, which the
+# them with the committed ones: the same SVG, and PNGs and the installer's
+# bitmaps alike but for a rasteriser's rounding (compare-icon.py), the
+# bitmaps in the format that the installer reads. The window's icon, which the
 # program compiles in, must carry the sizes that the script writes, each the
 # committed PNG exactly (check-window-icon.py). The sizes drawn pixel for
 # pixel must also keep their outline on white and on black
@@ -28,6 +29,11 @@ while IFS= read -r made; do
   else
     difference="$("$here/compare-icon.py" "$made" "$committed")" ||
       { echo "differs from the script's: $relative ($difference)" >&2; stale=1; }
+    # The installer's pictures as Modern UI loads them: 24-bit, uncompressed.
+    if [[ "$made" == *.bmp ]] && ! file "$committed" | grep -q 'Windows 3.x format, [0-9]* x [0-9]* x 24,'; then
+      echo "not a 24-bit uncompressed BMP: $relative ($(file -b "$committed"))" >&2
+      stale=1
+    fi
   fi
 done < <(find "$work" -type f | sort)
 if ((stale)); then

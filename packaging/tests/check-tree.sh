@@ -84,7 +84,7 @@ fi
 # be among the alternatives of Depends. A native build's libraries are
 # looked up in dpkg's database; a cross build's system root has none (its
 # packages are only unpacked), but it keeps their shlibs and symbols files,
-# which name the package of each library (tools/arm64-sysroot.sh).
+# which name the package of each library (tools/sysroot.sh).
 depends_field="$(field Depends)"
 depends=" $(sed -e 's/([^)]*)//g' -e 's/:any//g' <<<"$depends_field" | tr ',|' '  ' | tr -s ' ') "
 owner_of() {

@@ -225,9 +225,12 @@ LRESULT WINAPI DispatchMessageA(const MSG* message) {
   if (message->hwnd != fake::windowHandle() || !s.windowExists || s.windowDestroyed) {
     return 0;
   }
-  call.result = s.registeredClass.lpfnWndProc(message->hwnd, message->message, message->wParam,
-                                              message->lParam);
-  return call.result;
+  // LRESULT is as wide as a pointer: the 32-bit builds' is narrower than
+  // the record's integer.
+  const LRESULT result = s.registeredClass.lpfnWndProc(message->hwnd, message->message,
+                                                       message->wParam, message->lParam);
+  call.result = result;
+  return result;
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,6 @@
 # The Windows packages, made by CPack in the Windows build: a zip of the exe
 # and its texts, and a 64-bit NSIS installer with a Start-menu shortcut and
-# an uninstaller:
+# an uninstaller (installer/NSIS.template.in, the installer's script):
 #   build/windows/veltrix-<version>-win64.zip
 #   build/windows/veltrix-<version>-win64.exe
 # `cmake --build --preset windows --target package` (or `cpack` in
@@ -56,9 +56,18 @@ set(CPACK_VELTRIX_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 # nsis ships the amd64 stubs.
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 
+# The installer's script is ours (installer/NSIS.template.in), which CPack
+# finds on its module path before its own.
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/installer)
+
 # The installer's and the uninstaller's own icon: the program's.
 set(CPACK_NSIS_MUI_ICON ${VELTRIX_WINDOWS_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VELTRIX_WINDOWS_ICON})
+# The pictures of the welcome and finish pages and of the other pages'
+# header, drawn from the icon by packaging/icons/make-icons.py.
+set(installer_pictures ${PROJECT_SOURCE_DIR}/packaging/icons/installer)
+set(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP ${installer_pictures}/welcome.bmp)
+set(CPACK_NSIS_MUI_HEADERIMAGE ${installer_pictures}/header.bmp)
 # Add/Remove Programs shows the icon of the installed exe.
 set(CPACK_NSIS_INSTALLED_ICON_NAME veltrix.exe)
 # "Run Veltrix" on the finish page, ticked.
@@ -92,6 +101,10 @@ string(JOIN "\n" CPACK_NSIS_DEFINES
   # installer's maker. Not CPACK_NSIS_BRANDING_TEXT: CPack adds /TRIMLEFT to
   # it, which makensis accepts on Windows only.
   "BrandingText \"Veltrix ${PROJECT_VERSION}\""
+  # The installer and the uninstaller claim Windows 7 as their GUI's
+  # version, as veltrix.exe does; makensis sets no other version field of
+  # the PE header.
+  "PESubsysVer 6.1"
   # The installed files take the time of their install, not the build's:
   # the installer stores no time of the build machine's files, and two
   # builds of one commit make the same installer.
@@ -101,20 +114,8 @@ string(JOIN "\n" CPACK_NSIS_DEFINES
   "InstallDirRegKey HKLM \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"\""
   "!define VELTRIX_REGISTRY_KEY \"${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\""
   "!define VELTRIX_VENDOR \"${CPACK_PACKAGE_VENDOR}\""
+  "!define VELTRIX_EARLIER_FOLDER \"${CPACK_NSIS_DISPLAY_NAME}\""
   "!include \"${CMAKE_CURRENT_LIST_DIR}/replace-installed.nsh\"")
-
-# The Start-menu shortcut, made here rather than from CPACK_PACKAGE_EXECUTABLES
-# so that it names the exe's icon itself, as the shortcuts of Windows' own
-# installers do, rather than leave the shell to guess it from the target.
-set(shortcut "$SMPROGRAMS\\$STARTMENU_FOLDER\\Veltrix.lnk")
-set(CPACK_NSIS_CREATE_ICONS_EXTRA
-    "  CreateShortCut \"${shortcut}\" \"$INSTDIR\\veltrix.exe\" \"\" \"$INSTDIR\\veltrix.exe\" 0")
-# The uninstaller deletes it where CPack deletes its own shortcuts; by then
-# CPack has removed its key under the vendor's (the installation folder and
-# the Start-menu folder), and the vendor's key, which is ours alone and now
-# empty, goes too.
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Veltrix.lnk\"
-  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
 
 # Before it copies its files, the installer uninstalls the Veltrix that is
 # installed, whatever its version (replace-installed.nsh).

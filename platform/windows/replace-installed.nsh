@@ -2,7 +2,8 @@
 ; so that after an install one entry of Add/Remove Programs and one set of
 ; files stand, and after an uninstall nothing of the program's. Included by
 ; the script that CPack makes (platform/windows/packaging.cmake), which
-; defines VERSION, VELTRIX_REGISTRY_KEY and VELTRIX_VENDOR.
+; defines VERSION, VELTRIX_REGISTRY_KEY, VELTRIX_VENDOR and
+; VELTRIX_EARLIER_FOLDER.
 ;
 ; Before it copies its files, the install finds the installed entry, if any,
 ; runs its uninstaller silently and in place, and deletes what that left of
@@ -14,7 +15,7 @@
 ;     silent install (/S) replaces it, as it was asked to.
 ; The installers before this one named the version in their key
 ; ("veltrix 1.0.0"); such an entry of the same publisher is replaced the
-; same way.
+; same way, and so is the Start-menu folder that they made.
 
 !include LogicLib.nsh
 ; VersionCompare.
@@ -102,13 +103,29 @@ Function veltrixReplaceInstalled
     Call veltrixUninstallFound
     IntOp $veltrixRound $veltrixRound + 1
   ${Loop}
+  StrCpy $4 "${VELTRIX_EARLIER_FOLDER}"
+  Call veltrixRemoveEarlierFolder
   SetOutPath "$INSTDIR"
+FunctionEnd
+
+; The installers before this one made a folder in the Start menu's programs
+; ("Veltrix" unless the user chose another, which their entry notes as
+; StartMenu) holding Veltrix.lnk and Uninstall.lnk. Their uninstaller
+; removes it; where it is missing or failed, the two shortcuts go here, and
+; the folder $4 with them when nothing else is in it.
+Function veltrixRemoveEarlierFolder
+  ${If} $4 != ""
+    Delete "$SMPROGRAMS\$4\Veltrix.lnk"
+    Delete "$SMPROGRAMS\$4\Uninstall.lnk"
+    RMDir "$SMPROGRAMS\$4"
+  ${EndIf}
 FunctionEnd
 
 Function veltrixUninstallFound
   DetailPrint "Veltrix $veltrixInstalledVersion -> ${VERSION}"
   ; The uninstaller's path, without the quotes of UninstallString, and its
   ; folder.
+  ReadRegStr $4 SHCTX "${VELTRIX_UNINSTALL_ROOT}\$veltrixInstalledKey" "StartMenu"
   ReadRegStr $0 SHCTX "${VELTRIX_UNINSTALL_ROOT}\$veltrixInstalledKey" "UninstallString"
   StrCpy $1 $0 1
   ${If} $1 == '"'
@@ -125,6 +142,7 @@ Function veltrixUninstallFound
     Delete $0
     RMDir $1
   ${EndIf}
+  Call veltrixRemoveEarlierFolder
   DeleteRegKey SHCTX "${VELTRIX_UNINSTALL_ROOT}\$veltrixInstalledKey"
   DeleteRegKey SHCTX "Software\${VELTRIX_VENDOR}\$veltrixInstalledKey"
   DeleteRegKey /ifempty SHCTX "Software\${VELTRIX_VENDOR}"

@@ -38,9 +38,9 @@ TEST_F(ErrorBoxWithACompositorToo, ComesOnTheXServerOfTheProgramsWindow) {
                         {"XDG_RUNTIME_DIR", other.runtimeDir()}};
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
-  const std::optional<Window> box = x.waitForWindow("Erreur.", true, startTimeout());
+  const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, startTimeout());
   ASSERT_TRUE(box) << "no error box was shown on X; the program " << describe(program);
-  EXPECT_FALSE(other.hasWindow("[title=\"^Erreur\\.$\"]")) << "a box is on the compositor too";
+  EXPECT_FALSE(other.hasWindow(kErrorBoxOnWayland)) << "a box is on the compositor too";
   ASSERT_NO_FATAL_FAILURE(expectStatus255AfterTheBox(x, program, *box));
 }
 
@@ -81,7 +81,7 @@ TEST_F(ZenityThatFails, SdlShowsTheBoxInsteadAndDismissingItEndsWithStatus255) {
   how.changes.setEnv = {{"PATH", folder + ":/usr/bin:/bin"}};
   ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
-  const std::optional<Window> box = x.waitForWindow("Erreur.", true, startTimeout());
+  const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, startTimeout());
   ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
   EXPECT_NE(program.stderrText().find("This option is not available."), std::string::npos)
       << "the box is not SDL's; stderr: \"" << program.stderrText() << '"';

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 extern char** environ;
 
@@ -56,6 +57,25 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   return result;
 }
 
+// The two ends of a pipe or of a socket pair (or one descriptor, in the
+// first), each closed when this goes unless it is kept.
+struct Ends {
+  int fds[2] = {-1, -1};
+
+  Ends() = default;
+  Ends(const Ends&) = delete;
+  Ends& operator=(const Ends&) = delete;
+  ~Ends() {
+    for (const int fd : fds) {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
+  }
+  // Hands the end `which` over to the caller, who closes it.
+  int keep(int which) { return std::exchange(fds[which], -1); }
+};
+
 // Appends what `fd` (non-blocking) holds now to `text`; nothing without a
 // descriptor.
 void readAvailable(int fd, std::string& text) {
@@ -98,21 +118,29 @@ std::string ChildProcess::start(const Launch& launch) {
   const std::vector<char*> argv = pointersTo(argvStrings);
   const std::vector<char*> envp = pointersTo(envStrings);
 
-  int errorPipe[2] = {-1, -1};
-  if (launch.captureStderr && pipe2(errorPipe, O_CLOEXEC) != 0) {
+  // Each end closes itself when this returns, unless it is kept below: a
+  // start that fails half-way leaves nothing open.
+  Ends errorPipe;
+  if (launch.captureStderr && pipe2(errorPipe.fds, O_CLOEXEC) != 0) {
     return std::string("pipe: ") + std::strerror(errno);
   }
-  int outputPipe[2] = {-1, -1};
-  if (launch.captureStdout && pipe2(outputPipe, O_CLOEXEC) != 0) {
+  Ends outputPipe;
+  if (launch.captureStdout && pipe2(outputPipe.fds, O_CLOEXEC) != 0) {
     return std::string("pipe: ") + std::strerror(errno);
   }
   // A socket rather than a pipe, so that a write to a child that has ended
   // fails instead of raising SIGPIPE in the tests.
-  int inputPipe[2] = {-1, -1};
-  if (launch.pipeStdin && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputPipe) != 0) {
+  Ends inputPipe;
+  if (launch.pipeStdin && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputPipe.fds) != 0) {
     return std::string("socketpair: ") + std::strerror(errno);
   }
-  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  Ends devNull;
+  if (!launch.captureStderr) {
+    devNull.fds[0] = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull.fds[0] < 0) {
+      return std::string("/dev/null: ") + std::strerror(errno);
+    }
+  }
 
   pid_ = fork();
   if (pid_ < 0) {
@@ -124,12 +152,12 @@ std::string ChildProcess::start(const Launch& launch) {
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
       signal(number, SIG_DFL);
     }
-    dup2(launch.captureStderr ? errorPipe[1] : devNull, STDERR_FILENO);
+    dup2(launch.captureStderr ? errorPipe.fds[1] : devNull.fds[0], STDERR_FILENO);
     if (launch.captureStdout) {
-      dup2(outputPipe[1], STDOUT_FILENO);
+      dup2(outputPipe.fds[1], STDOUT_FILENO);
     }
     if (launch.pipeStdin) {
-      dup2(inputPipe[0], STDIN_FILENO);
+      dup2(inputPipe.fds[0], STDIN_FILENO);
     }
     if (launch.inheritedFd >= 0) {
       fcntl(launch.inheritedFd, F_SETFD, 0);
@@ -143,19 +171,15 @@ std::string ChildProcess::start(const Launch& launch) {
     static_cast<void>(ignored);
     _exit(127);
   }
-  close(devNull);
   if (launch.pipeStdin) {
-    close(inputPipe[0]);
-    stdinFd_ = inputPipe[1];
+    stdinFd_ = inputPipe.keep(1);
   }
   if (launch.captureStderr) {
-    close(errorPipe[1]);
-    stderrFd_ = errorPipe[0];
+    stderrFd_ = errorPipe.keep(0);
     fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
   }
   if (launch.captureStdout) {
-    close(outputPipe[1]);
-    stdoutFd_ = outputPipe[0];
+    stdoutFd_ = outputPipe.keep(0);
     fcntl(stdoutFd_, F_SETFL, O_NONBLOCK);
   }
   return {};

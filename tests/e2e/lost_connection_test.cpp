@@ -1,66 +1,85 @@
-// The display connection lost at the moments where it once did harm: while
-// the error box is up (the program's X connection killed by another client,
-// or the X server ended, while zenity's box or SDL's own shows), while the
-// program is stopped on Wayland (a suspended laptop whose session ends), and
-// when a write meets a connection that the server no longer reads (a proxy
-// between the program and its server shuts its side, as a server that has
-// just closed the connection does before the program has read the close).
-// Each time the program ends at once with one line of its own and status 1,
-// and leaves no process behind.
+// The display connection lost: the X server killed while the program draws
+// or while its window is hidden and it waits for events, or its connection
+// killed by another client; and at the moments where that once did harm:
+// while the error box is up (the program's X connection killed by another
+// client, or the X server ended, while zenity's box or SDL's own shows), while
+// the program is stopped on Wayland (a suspended laptop whose session ends),
+// and when a write meets a connection that the server no longer reads (a
+// proxy between the program and its server shuts its side, as a server that
+// has just closed the connection does before the program has read the
+// close). Each time the program ends at once with one line of its own and
+// status 1, and leaves no process behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "tests/e2e/connection_proxy.h"
+#include "tests/e2e/process_state.h"
 #include "tests/e2e/running_program.h"
 #include "tests/support/case_name.h"
 
 namespace e2e {
 namespace {
 
-const std::string kErrorCaption = "Erreur.";
-const std::string kLostX = "veltrix: lost the connection to the X server";
-const std::string kLostWayland = "veltrix: lost the connection to the Wayland compositor";
+const std::string kLostX = kOwnLineStart + "lost the connection to the X server";
 
-// The processes that `pid` has started and not yet reaped, from every one of
-// its threads.
-std::vector<pid_t> childrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream list(task.path() / "children");
-    for (pid_t child = 0; list >> child;) {
-      children.push_back(child);
-    }
+// ---------------------------------------------------------------------------
+// The X connection lost while the program runs
+
+struct LostConnection {
+  const char* name;
+  bool killServer;  // otherwise the server ends the program's connection (XKillClient)
+  bool hidden;      // the window is unmapped first, so the program waits for events
+};
+
+class ConnectionLost : public ProgramOnItsOwnDisplay,
+                       public ::testing::WithParamInterface<LostConnection> {
+ protected:
+  unsigned needs() const override { return kX | kSdlBackend; }
+};
+
+TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRunning) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
+  // A write that meets the closed connection before a read has seen it
+  // would otherwise end the program by SIGPIPE, silently and with no status
+  // of its own. Here a read or a write may come first, so the ignore is
+  // checked as well; WriteThatTheServerNoLongerReads, below, makes the write
+  // come first every time.
+  EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
+  long lastSeen = -1;
+  if (GetParam().hidden) {
+    x.unmap(window);
+    ASSERT_TRUE(settlesIntoWaitingForInput(program.pid(), startTimeout(), lastSeen))
+        << "last seen in system call " << lastSeen;
   }
-  return children;
-}
-
-// The state letter of `pid` in its stat (R, S, T, Z ...); 0 once it is gone.
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) {
-    return 0;
+  if (!GetParam().killServer) {
+    x.killClient(window);
   }
-  // The state follows the command name, which is in parentheses.
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+  // Closed before the server goes: this connection would be lost too.
+  x.close();
+  const std::vector<pid_t> helpers = childrenOf(program.pid());
+  if (GetParam().killServer) {
+    server.kill();
+  }
+
+  ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its display"));
+  EXPECT_EQ(onlyOwnLine(program.stderrText(), "X server"), "");
+  for (const pid_t helper : helpers) {
+    EXPECT_TRUE(hasEnded(helper)) << "process " << helper << " of the program still runs";
+  }
 }
 
-bool hasEnded(pid_t pid) {
-  const char state = processState(pid);
-  return state == 0 || state == 'Z' || state == 'X';
-}
+INSTANTIATE_TEST_SUITE_P(EachWay, ConnectionLost,
+                         ::testing::Values(LostConnection{"ServerKilled", true, false},
+                                           LostConnection{"ServerKilledWhileHidden", true, true},
+                                           LostConnection{"ClientKilled", false, false}),
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // The X connection lost while the error box is up
@@ -110,13 +129,12 @@ TEST_P(LostWhileTheBoxIsUp, EndsAtOnceWithOneLineAndTakesTheBoxWithIt) {
 
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its display"));
   const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text, kLostX), 1U) << "stderr: \"" << text << '"';
-  EXPECT_EQ(lineCount(text, "veltrix: "), 2U) << "the line before the box, and the loss's alone; "
-                                              << "stderr: \"" << text << '"';
+  EXPECT_EQ(occurrences(text, kLostX), 1U) << "stderr: \"" << text << '"';
+  EXPECT_EQ(occurrences(text, kOwnLineStart), 2U)
+      << "the line before the box, and the loss's alone; stderr: \"" << text << '"';
   for (const pid_t helper : helpers) {
-    EXPECT_EQ(pollUntil(kExitTimeout, "the end of the box's process",
-                        [helper] { return hasEnded(helper); }),
-              "");
+    EXPECT_TRUE(waitForEnd(helper, kExitTimeout))
+        << "process " << helper << " of the box outlived the program";
   }
   if (!GetParam().killServer) {
     EXPECT_EQ(pollUntil(kExitTimeout, "the error box to go",
@@ -131,17 +149,13 @@ INSTANTIATE_TEST_SUITE_P(EachWay, LostWhileTheBoxIsUp, ::testing::ValuesIn(kLost
 // ---------------------------------------------------------------------------
 // The compositor ended while the program is stopped
 
-class CompositorLostWhileStopped : public EndToEndTest {
+class CompositorLostWhileStopped : public ProgramOnItsOwnDisplay {
  protected:
   unsigned needs() const override { return kWayland | kSdlBackend; }
-
-  Compositor compositor;
-  ChildProcess program;
 };
 
 TEST_F(CompositorLostWhileStopped, SaysItInOneLineOfItsOwnOnceContinued) {
-  ASSERT_EQ(compositor.start(startTimeout()), "");
-  ASSERT_EQ(program.start(programOnCompositor(compositor)), "");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
   ASSERT_TRUE(compositor.waitForWindow(kMainWindowOnWayland, startTimeout()))
       << "no window of the program was shown; the program " << describe(program);
 
@@ -159,9 +173,10 @@ TEST_F(CompositorLostWhileStopped, SaysItInOneLineOfItsOwnOnceContinued) {
   program.sendSignal(SIGCONT);
 
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its compositor"));
-  const std::string loss = program.stderrText().substr(startUp);
-  EXPECT_EQ(lineCount(loss), 1U) << "a line that is not the program's: \"" << loss << '"';
-  EXPECT_EQ(loss.rfind(kLostWayland, 0), 0U) << "stderr since the start: \"" << loss << '"';
+  EXPECT_EQ(onlyOwnLine(program.stderrText().substr(startUp),
+                        "lost the connection to the Wayland compositor"),
+            "")
+      << "stderr since the start";
 }
 
 // ---------------------------------------------------------------------------
@@ -191,9 +206,7 @@ TEST_F(WriteThatTheServerNoLongerReads, EndsWithOneLineAndStatusOneNotBySigpipe)
 
   ASSERT_NO_FATAL_FAILURE(
       expectEnds(program, exitedWith(1), "after its server stopped reading the connection"));
-  const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
-  EXPECT_EQ(lineCount(text, kLostX), 1U) << "stderr: \"" << text << '"';
+  EXPECT_EQ(oneOwnLine(program.stderrText(), "lost the connection to the X server"), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -56,6 +57,21 @@ std::size_t colourCount(const Picture& picture) {
     }
   }
   return colours.size();
+}
+
+std::string waitForDrawnAndStill(const std::function<Picture()>& look, Milliseconds timeout,
+                                 Picture& still) {
+  constexpr Milliseconds kStillFor{100};
+  Clock::time_point changed = Clock::now();
+  still = Picture{};
+  return pollUntil(timeout, "a picture drawn and still for 100 ms", [&] {
+    Picture now = look();
+    if (!samePicture(now, still)) {
+      still = std::move(now);
+      changed = Clock::now();
+    }
+    return colourCount(still) > 2 && Clock::now() - changed >= kStillFor;
+  });
 }
 
 std::optional<Picture> waitUntil(Screen& x, const std::function<bool(const Picture&)>& done,

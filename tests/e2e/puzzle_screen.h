@@ -50,6 +50,13 @@ bool samePicture(const Picture& a, const Picture& b);
 // text is drawn on its background.
 std::size_t colourCount(const Picture& picture);
 
+// Polls `look` until the picture it reads is drawn (more than two colours:
+// a box's text and button on its background) and has stayed the same for
+// 100 ms, several of a box's redraws; then empty, with that picture in
+// `still`. Otherwise the wait's failure.
+std::string waitForDrawnAndStill(const std::function<Picture()>& look, Milliseconds timeout,
+                                 Picture& still);
+
 // Polls until `done` holds for the picture; that picture, or nothing at
 // `timeout`.
 std::optional<Picture> waitUntil(Screen& x, const std::function<bool(const Picture&)>& done,

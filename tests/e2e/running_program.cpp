@@ -18,9 +18,10 @@ namespace {
 // passing test never waits this long.
 constexpr Milliseconds kStartTimeout{30000};
 
-// The arm64 program under qemu draws its first picture in 2 to 3 s on an idle
-// machine, ten times later than here (its software OpenGL is emulated too),
-// so its start-up deadline is as many times longer.
+// The cross builds' programs under qemu draw their first picture in 2 to 6 s
+// on an idle machine (arm64's the soonest, riscv64's the latest), ten times
+// later than here or more (their software OpenGL is emulated too), so their
+// start-up deadline is as many times longer.
 constexpr Milliseconds kEmulatedStartTimeout{90000};
 
 const char* commandIn(const char* variable) {
@@ -45,6 +46,22 @@ std::string setLayoutOnX(const std::string& displayName, const std::string& layo
   return {};
 }
 
+// How the program is started on `compositor`: without DISPLAY, so that it
+// runs on Wayland natively.
+Launch programOnCompositor(const Compositor& compositor) {
+  Launch launch;
+  launch.argv = {kProgram};
+  launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
+                   {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
+  launch.unsetEnv = {"DISPLAY", "SDL_VIDEODRIVER"};
+  launch.captureStderr = true;
+  if (*kProgramPreloadOnWayland != '\0') {
+    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreloadOnWayland);
+    launch.setEnv.emplace_back("LSAN_OPTIONS", kProgramLeaksOnWayland);
+  }
+  return launch;
+}
+
 }  // namespace
 
 const char* windowsCommand() {
@@ -55,16 +72,16 @@ bool testingWindowsBuild() {
   return windowsCommand() != nullptr;
 }
 
-const char* arm64Command() {
-  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_ARM64_COMMAND");
+const char* emulatedCommand() {
+  return testingWindowsBuild() ? nullptr : commandIn("VELTRIX_EMULATED_COMMAND");
 }
 
 Milliseconds startTimeout() {
-  return arm64Command() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
+  return emulatedCommand() != nullptr ? kEmulatedStartTimeout : kStartTimeout;
 }
 
 std::vector<std::string> programCommand() {
-  const char* other = testingWindowsBuild() ? windowsCommand() : arm64Command();
+  const char* other = testingWindowsBuild() ? windowsCommand() : emulatedCommand();
   if (other == nullptr) {
     return {kProgram};
   }
@@ -93,20 +110,6 @@ Launch programOn(const std::string& displayName) {
   return launch;
 }
 
-Launch programOnCompositor(const Compositor& compositor) {
-  Launch launch;
-  launch.argv = {kProgram};
-  launch.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
-                   {"XDG_RUNTIME_DIR", compositor.runtimeDir()}};
-  launch.unsetEnv = {"DISPLAY", "SDL_VIDEODRIVER"};
-  launch.captureStderr = true;
-  if (*kProgramPreloadOnWayland != '\0') {
-    launch.setEnv.emplace_back("LD_PRELOAD", kProgramPreloadOnWayland);
-    launch.setEnv.emplace_back("LSAN_OPTIONS", kProgramLeaksOnWayland);
-  }
-  return launch;
-}
-
 std::string describe(ChildProcess& program) {
   std::ostringstream text;
   const std::optional<ExitStatus> ended = program.waitForExit(Milliseconds(0));
@@ -117,18 +120,6 @@ std::string describe(ChildProcess& program) {
   }
   text << ", stderr: \"" << program.stderrText() << '"';
   return text.str();
-}
-
-std::size_t lineCount(const std::string& text, const std::string& start) {
-  if (start.empty()) {
-    const std::size_t ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    return ends + (text.empty() || text.back() == '\n' ? 0 : 1);
-  }
-  std::size_t count = 0;
-  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 void expectEnds(ChildProcess& program, const ExitStatus& expected, const std::string& after) {
@@ -167,8 +158,8 @@ Launch withChanges(Launch launch, const Launch& changes) {
 // ----------------------------------------------------------------------------
 // XSession
 
-std::string XSession::start(bool glx, const std::string& layout) {
-  std::string failure = server.start(glx);
+std::string XSession::start(const DisplayStart& how, const std::string& layout) {
+  std::string failure = server.start(how.glx);
   if (failure.empty() && layout != "us") {
     failure = setLayoutOnX(server.displayName(), layout);
   }
@@ -211,17 +202,28 @@ std::string XSession::closeMainWindow() {
 // ----------------------------------------------------------------------------
 // WaylandSession
 
-std::string WaylandSession::start(bool, const std::string& layout) {
-  const std::string failure = compositor.start(startTimeout());
+std::string WaylandSession::start(const DisplayStart& how, const std::string& layout) {
+  const std::string failure = compositor.start(startTimeout(), how.xwayland);
   return failure.empty() ? wayland.open(compositor, layout) : failure;
 }
 
+const char* WaylandSession::mainWindow() const {
+  return compositor.xDisplayName().empty() ? kMainWindowOnWayland : kMainWindowOnXWayland;
+}
+
 Launch WaylandSession::programLaunch() const {
-  return programOnCompositor(compositor);
+  if (compositor.xDisplayName().empty()) {
+    return programOnCompositor(compositor);
+  }
+  Launch waylandToo;
+  waylandToo.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
+                       {"XDG_RUNTIME_DIR", compositor.runtimeDir()},
+                       {"XAUTHORITY", compositor.xAuthority()}};
+  return withChanges(programOn(compositor.xDisplayName()), waylandToo);
 }
 
 std::string WaylandSession::waitForMainWindow() {
-  if (!compositor.waitForWindow(kMainWindowOnWayland, startTimeout())) {
+  if (!compositor.waitForWindow(mainWindow(), startTimeout())) {
     return "no window of the program was shown";
   }
   // Until sway shows the window, the screen shows its background, which is
@@ -238,7 +240,7 @@ std::string WaylandSession::focusMainWindow() {
 }
 
 std::string WaylandSession::closeMainWindow() {
-  return compositor.command(std::string(kMainWindowOnWayland) + " kill");
+  return compositor.command(std::string(mainWindow()) + " kill");
 }
 
 // ----------------------------------------------------------------------------
@@ -254,8 +256,8 @@ std::string unmetNeeds(unsigned needs) {
   if ((needs & kSdlBackend) != 0 && testingWindowsBuild()) {
     return "checks what the SDL backend does, which the Windows build leaves to the system";
   }
-  if ((needs & kSmoke) == 0 && arm64Command() != nullptr) {
-    return "is not in the smoke set, which alone runs on the emulated arm64 build";
+  if ((needs & kSmoke) == 0 && emulatedCommand() != nullptr) {
+    return "is not in the smoke set, which alone runs on the emulated builds";
   }
   return {};
 }
@@ -265,13 +267,14 @@ void EndToEndTest::SetUp() {
   if (!why.empty()) {
     GTEST_SKIP() << "this test " << why;
   }
+  prepare();
 }
 
 ProgramOnItsOwnDisplay::ProgramOnItsOwnDisplay()
     : session_(testingOnWayland() ? static_cast<Session&>(waylandSession_) : xSession_) {}
 
-void ProgramOnItsOwnDisplay::startDisplay(bool glx) {
-  ASSERT_EQ(session_.start(glx, keyboardLayout()), "");
+void ProgramOnItsOwnDisplay::startDisplay(const DisplayStart& how) {
+  ASSERT_EQ(session_.start(how, keyboardLayout()), "");
 }
 
 Launch ProgramOnItsOwnDisplay::programLaunch(const Launch& changes) const {
@@ -279,7 +282,7 @@ Launch ProgramOnItsOwnDisplay::programLaunch(const Launch& changes) const {
 }
 
 void ProgramOnItsOwnDisplay::startProgram(const ProgramStart& how) {
-  ASSERT_NO_FATAL_FAILURE(startDisplay(how.glx));
+  ASSERT_NO_FATAL_FAILURE(startDisplay(how));
   ASSERT_EQ(program.start(programLaunch(how.changes)), "");
 }
 
@@ -302,20 +305,14 @@ void ProgramOnItsOwnDisplay::focusMainWindow() {
   ASSERT_EQ(session_.focusMainWindow(), "");
 }
 
-void RunningProgram::SetUp() {
-  EndToEndTest::SetUp();
-  if (IsSkipped()) {
-    return;
-  }
+void RunningProgram::prepare() {
   ASSERT_NO_FATAL_FAILURE(startProgram());
   waitForFirstFrame();
 }
 
-void KeyboardProgram::SetUp() {
-  ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
-  if (!IsSkipped()) {
-    focusMainWindow();
-  }
+void KeyboardProgram::prepare() {
+  ASSERT_NO_FATAL_FAILURE(RunningProgram::prepare());
+  focusMainWindow();
 }
 
 }  // namespace e2e

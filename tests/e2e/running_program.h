@@ -8,12 +8,12 @@
 
 #include <X11/X.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/launch.h"
 #include "tests/e2e/poll.h"
+#include "tests/e2e/program_stderr.h"
 #include "tests/e2e/screen.h"
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/wayland_session.h"
@@ -44,11 +44,11 @@ inline constexpr Milliseconds kExitTimeout{10000};
 // The command that starts another build's program, when the tests run
 // against it (tests/e2e/CMakeLists.txt registers them so): words separated by
 // spaces, in VELTRIX_WINDOWS_COMMAND for the Windows build under Wine, in
-// VELTRIX_ARM64_COMMAND for the arm64 build under qemu. Nothing when they run
-// against this build.
+// VELTRIX_EMULATED_COMMAND for a build for another processor under qemu
+// (arm64, armhf, riscv64). Nothing when they run against this build.
 const char* windowsCommand();
 bool testingWindowsBuild();
-const char* arm64Command();
+const char* emulatedCommand();
 
 // How long the program and its window system may take to start: every wait
 // for them to come up uses this one deadline.
@@ -63,28 +63,23 @@ std::vector<std::string> programCommand();
 bool testingOnWayland();
 
 // sway's criteria for the program's main window: the program's app id and the
-// window's title, each a regular expression matched in full.
+// window's title, each a regular expression matched in full; and for the
+// same window as an X client of XWayland.
 inline constexpr const char* kMainWindowOnWayland =
     "[app_id=\"^veltrix$\" title=\"^Veltrix ou cube hongrois$\"]";
+inline constexpr const char* kMainWindowOnXWayland =
+    "[shell=\"xwayland\" title=\"^Veltrix ou cube hongrois$\"]";
+// sway's criteria for the error box, whose title is its caption
+// (kErrorCaption).
+inline const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
 
 // How the program is started on `displayName`: the desktop session's choices
 // of video driver must not steer SDL away from that X server.
 Launch programOn(const std::string& displayName);
 
-// How the program is started on `compositor`: without DISPLAY, so that it
-// runs on Wayland natively.
-Launch programOnCompositor(const Compositor& compositor);
-
 // Whether `program` still runs, and what it has written on stderr, for the
 // messages of failing tests.
 std::string describe(ChildProcess& program);
-
-// How many lines of `text` there are, or with `start`, how many of them
-// start with it: the program's own lines on a stderr that libraries write on
-// too (libwayland, SDL 3, Mesa). Those are counted wherever they start, as
-// Mesa 26 writes a message of its own without a newline, when it loses the
-// connection, just before the program's line.
-std::size_t lineCount(const std::string& text, const std::string& start = "");
 
 // Waits up to kExitTimeout for `program`, which should end, and fails the
 // test unless it ended as `expected`: fatally where it has not ended at all
@@ -105,17 +100,28 @@ struct BoxLocale {
 // The changes to the program's environment that leave `locale` alone in it.
 Launch inLocale(const BoxLocale& locale);
 
+// How a test has the window system started, where it differs from a user's
+// desktop.
+struct DisplayStart {
+  // X's alone: the X server offers OpenGL (GLX); without, no pixel format
+  // exists.
+  bool glx = true;
+  // Wayland's alone: sway runs XWayland for X clients too, as a Wayland
+  // desktop does, and the program is started as one of them, with the
+  // compositor's variables set as well.
+  bool xwayland = false;
+};
+
 // How a test has the program started, where it differs from a user's desktop.
-struct ProgramStart {
-  bool glx = true;  // the X server offers OpenGL (GLX); without, no pixel format exists
-  Launch changes;   // the program's environment, changed as withChanges does
+struct ProgramStart : DisplayStart {
+  Launch changes;  // the program's environment, changed as withChanges does
 };
 
 // What a test needs of the run it is in. Every test is registered in every
 // run (tests/e2e/CMakeLists.txt): on X and on Wayland, against this build,
-// the Windows build under Wine and the arm64 build under qemu; a test skips,
-// with the reason, in a run that cannot give it what it needs, before it
-// starts anything.
+// the Windows build under Wine and the other processors' builds under qemu;
+// a test skips, with the reason, in a run that cannot give it what it needs,
+// before it starts anything.
 enum Need : unsigned {
   kAnyRun = 0,
   // It speaks X to the program's window (its title and geometry, XTEST key
@@ -126,8 +132,8 @@ enum Need : unsigned {
   // What it checks is done by this build's SDL backend, under the program:
   // the Windows build stands on the system's own.
   kSdlBackend = 1U << 2,
-  // It is one of the smoke set, the few tests that the emulated arm64 build
-  // runs; the rest of that build's logic is in its unit tests.
+  // It is one of the smoke set, the few tests that the emulated builds run;
+  // the rest of their logic is in their unit tests.
   kSmoke = 1U << 3,
 };
 
@@ -136,13 +142,19 @@ enum Need : unsigned {
 std::string unmetNeeds(unsigned needs);
 
 // The base of every end-to-end test: it says what it needs, and skips where
-// that is missing.
+// that is missing, before its fixture starts anything.
 class EndToEndTest : public ::testing::Test {
  protected:
   virtual unsigned needs() const = 0;
-  // A fixture that starts something calls this first, and stops when
-  // IsSkipped().
-  void SetUp() override;
+  // What the fixture starts before each of its tests; called only where the
+  // run gives what the test needs. A fixture that derives from another one
+  // calls that one's first.
+  virtual void prepare() {}
+
+ private:
+  // The check of needs(), then prepare(). No fixture can override it, so
+  // none can start anything in a run that lacks what its tests need.
+  void SetUp() final;
 };
 
 // A window system of a test's own for the program to run on. Each call
@@ -150,9 +162,9 @@ class EndToEndTest : public ::testing::Test {
 class Session {
  public:
   virtual ~Session() = default;
-  // Starts the window system with the XKB layout `layout` on its keyboard,
-  // and connects to it. `glx` is X's alone: whether OpenGL is offered.
-  virtual std::string start(bool glx, const std::string& layout) = 0;
+  // Starts the window system as `how` says, with the XKB layout `layout` on
+  // its keyboard, and connects to it.
+  virtual std::string start(const DisplayStart& how, const std::string& layout) = 0;
   // How the program is started on it.
   virtual Launch programLaunch() const = 0;
   // Waits for the program's main window to be shown, and places the tests'
@@ -171,7 +183,7 @@ class Session {
 // A private Xvfb, the program's main window on it found by its title.
 class XSession : public Session {
  public:
-  std::string start(bool glx, const std::string& layout) override;
+  std::string start(const DisplayStart& how, const std::string& layout) override;
   Launch programLaunch() const override;
   std::string waitForMainWindow() override;
   std::string focusMainWindow() override;
@@ -185,10 +197,12 @@ class XSession : public Session {
 };
 
 // A private headless sway, the program's main window on it found by sway's
-// criteria.
+// criteria. The one way a test gets a compositor for the program: through
+// ProgramOnItsOwnDisplay, or, for a test that runs several at once, as many
+// of these.
 class WaylandSession : public Session {
  public:
-  std::string start(bool glx, const std::string& layout) override;
+  std::string start(const DisplayStart& how, const std::string& layout) override;
   Launch programLaunch() const override;
   std::string waitForMainWindow() override;
   std::string focusMainWindow() override;
@@ -197,6 +211,11 @@ class WaylandSession : public Session {
 
   Compositor compositor;
   WaylandScreen wayland;
+
+ private:
+  // sway's criteria for the main window: a Wayland one, or with XWayland an
+  // X client's.
+  const char* mainWindow() const;
 };
 
 // A private Xvfb (with GLX, or without) or a private headless sway, chosen
@@ -211,7 +230,7 @@ class ProgramOnItsOwnDisplay : public EndToEndTest {
   virtual const char* keyboardLayout() const { return "us"; }
 
   // The window system, its keyboard layout, and the connection to it.
-  void startDisplay(bool glx = true);
+  void startDisplay(const DisplayStart& how = {});
   // How a copy of the program starts on that window system, with `changes`.
   Launch programLaunch(const Launch& changes = {}) const;
   // The window system, then the program on it.
@@ -249,7 +268,7 @@ class ProgramOnItsOwnDisplay : public EndToEndTest {
 // The fixture of the tests that need the program up and drawing.
 class RunningProgram : public ProgramOnItsOwnDisplay {
  protected:
-  void SetUp() override;
+  void prepare() override;
 };
 
 // The program up and drawing, with the keyboard focus on its window, as a
@@ -258,11 +277,11 @@ class RunningProgram : public ProgramOnItsOwnDisplay {
 // can take the keys elsewhere.
 class KeyboardProgram : public RunningProgram {
  protected:
-  void SetUp() override;
+  void prepare() override;
 };
 
 // The smoke set: the first picture, one turn key and the close, which every
-// run has, the arm64 build's under qemu too.
+// run has, the emulated builds' under qemu too.
 class Smoke : public KeyboardProgram {
  protected:
   unsigned needs() const override { return kSmoke; }

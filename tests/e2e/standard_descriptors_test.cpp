@@ -18,10 +18,6 @@
 namespace e2e {
 namespace {
 
-const std::string kErrorCaption = "Erreur.";
-// sway's criteria for the error box, whose title is the caption.
-const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
-
 struct ClosedDescriptors {
   const char* name;
   std::vector<int> fds;
@@ -44,7 +40,9 @@ class StartedWithClosedDescriptors : public ProgramOnItsOwnDisplay,
   // its context refused: no GLX on X, at most OpenGL 1.0 on Wayland.
   void startWithClosedDescriptors() {
     const bool box = GetParam().box;
-    ASSERT_NO_FATAL_FAILURE(startDisplay(!box || testingOnWayland()));
+    DisplayStart how;
+    how.glx = !box;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(how));
     Launch changes;
     changes.setEnv = {{"LIBGL_DEBUG", "verbose"}};
     if (box && testingOnWayland()) {

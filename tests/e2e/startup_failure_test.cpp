@@ -29,9 +29,7 @@ void expectNoWindowFailure(const Launch& launch, const std::vector<std::string>&
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "without a window"));
 
   const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text), 1U) << "stderr: \"" << text << '"';
-  EXPECT_GT(text.size(), 1U) << "stderr: \"" << text << '"';
-  EXPECT_EQ(text.back(), '\n') << "stderr: \"" << text << '"';
+  EXPECT_EQ(onlyOwnLine(text, ""), "");
   std::string lower = text;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -133,13 +131,13 @@ TEST_F(NoPixelFormat, ErrorBoxIsShownAndDismissingItEndsWithStatus255) {
 
   // Caption, colon, text, in UTF-8. On Windows the box alone says it.
   if (!testingWindowsBuild()) {
-    EXPECT_TRUE(
-        program.waitForStderr("Erreur.: DC et pixelformat incompatibles (1).", startTimeout()))
+    EXPECT_TRUE(program.waitForStderr(kErrorCaption + ": DC et pixelformat incompatibles (1).",
+                                      startTimeout()))
         << "the program " << describe(program);
   }
 
-  const std::optional<Window> box = x.waitForWindow("Erreur.", true, startTimeout());
-  ASSERT_TRUE(box) << "no window titled \"Erreur.\" was shown; the program " << describe(program);
+  const std::optional<Window> box = x.waitForWindow(kErrorCaption, true, startTimeout());
+  ASSERT_TRUE(box) << "no error box was shown; the program " << describe(program);
 
   // The box comes before the main window would be shown, and holds the
   // program until it is dismissed.

@@ -4,7 +4,11 @@
 // window that replaces the first, and so on), ends its connection
 // (XKillClient), or the X server is killed. Nothing is loaded into the
 // program: what SDL, Xlib and Mesa see is the fault alone. Each try runs on
-// its own Xvfb, as its own test, so that the tries run side by side.
+// its own Xvfb, as its own test, so that the tries run side by side: its
+// moments are fixed milliseconds, known before anything runs, with a few far
+// beyond an idle start-up for a loaded machine. (The grid on Wayland places
+// its moments in a start-up that it measures first, and is one test;
+// wayland_startup_fault_test.cpp says why.)
 //
 // Whatever the moment, the program ends by itself within a short deadline:
 // after a destroy with 0 and nothing on stderr, after a lost connection with
@@ -184,11 +188,10 @@ TEST_P(OutsideFaultDuringStartUp, EndsTheProgramSoonAsTheFaultWants) {
   if (at.fault == Fault::DestroyEveryWindow) {
     EXPECT_FALSE(destroyed.empty()) << "the program made no window";
     EXPECT_EQ(ended->value, 0) << *ended << "; stderr: \"" << text << '"';
-    EXPECT_EQ(lineCount(text, "veltrix: "), 0U) << "stderr: \"" << text << '"';
-    EXPECT_EQ(text.find("Erreur."), std::string::npos) << "stderr: \"" << text << '"';
+    EXPECT_EQ(nothingOfItsOwn(text), "");
   } else {
     EXPECT_EQ(ended->value, 1) << *ended << "; stderr: \"" << text << '"';
-    EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
+    EXPECT_EQ(oneOwnLine(text, ""), "");
   }
 }
 

@@ -2,15 +2,13 @@
 // program whatever ends the program, and it shows its whole text in locales
 // that are not UTF-8. The context is refused, so that the box whose text has
 // an é comes up: Mesa that offers at most OpenGL 1.0 cannot make the context
-// SDL asks for. Each test starts its own headless sway, whatever session the
-// other tests run on.
+// SDL asks for. Each test runs on its own headless sway, in the run on
+// Wayland.
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "tests/e2e/puzzle_screen.h"
 #include "tests/e2e/running_program.h"
@@ -19,48 +17,30 @@
 namespace e2e {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// sway's criteria for the error box, whose title is the caption.
-const std::string kErrorBox = "[title=\"^Erreur\\.$\"]";
-
-class WaylandErrorBox : public EndToEndTest {
+class WaylandErrorBox : public ProgramOnItsOwnDisplay {
  protected:
   unsigned needs() const override { return kWayland | kSdlBackend; }
-  void SetUp() override {
-    EndToEndTest::SetUp();
-    if (IsSkipped()) {
-      return;
-    }
-    ASSERT_EQ(compositor.start(startTimeout()), "");
-    ASSERT_EQ(screen.open(compositor, "us"), "");
-  }
+  void prepare() override { startDisplay(); }
 
   // Starts `copy` of the program with `changes` and waits for its box.
   void showBox(ChildProcess& copy, const Launch& changes) {
     Launch refused = changes;
     refused.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "1.0");
-    ASSERT_EQ(copy.start(withChanges(programOnCompositor(compositor), refused)), "");
-    ASSERT_TRUE(compositor.waitForWindow(kErrorBox, startTimeout()))
+    ASSERT_EQ(copy.start(programLaunch(refused)), "");
+    ASSERT_TRUE(compositor.waitForWindow(kErrorBoxOnWayland, startTimeout()))
         << "no error box was shown; the program " << describe(copy);
   }
 
   // The part of the screen where the box floats, with the background round
   // it.
-  Picture boxArea() { return screen.capture(0, 0, 800, 600); }
+  Picture boxArea() { return screen().capture(0, 0, 800, 600); }
 
   // Dismisses the box as its user does; the program then ends as after any
   // refused context.
   void closeBox(ChildProcess& copy) {
-    EXPECT_EQ(compositor.command(kErrorBox + " kill"), "");
+    EXPECT_EQ(compositor.command(kErrorBoxOnWayland + " kill"), "");
     ASSERT_NO_FATAL_FAILURE(expectEnds(copy, exitedWith(255), "after its box was closed"));
   }
-
-  // Destroyed in reverse order: the program first, then the screen's tool,
-  // then the compositor.
-  Compositor compositor;
-  WaylandScreen screen;
-  ChildProcess program;
 };
 
 // ---------------------------------------------------------------------------
@@ -81,7 +61,7 @@ TEST_P(SignalWhileErrorBoxIsUpOnWayland, EndsTheProgramAndTakesTheBoxWithIt) {
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, killedBy(GetParam().number), "after the signal"));
   // The box's window stays in sway's tree for as long as its process runs.
   EXPECT_EQ(pollUntil(kExitTimeout, "the error box to go",
-                      [&] { return !compositor.hasWindow(kErrorBox); }),
+                      [&] { return !compositor.hasWindow(kErrorBoxOnWayland); }),
             "");
 }
 
@@ -100,18 +80,8 @@ TEST_F(WaylandErrorBoxInLocale, ShowsTheWholeTextAsInAUtf8Locale) {
   // drawn and still.
   ASSERT_NO_FATAL_FAILURE(showBox(program, inLocale({"C.UTF-8", "LANG", "C.UTF-8"})));
   Picture model;
-  Clock::time_point changed = Clock::now();
-  ASSERT_EQ(pollUntil(startTimeout(), "the box in C.UTF-8 drawn, still for 100 ms",
-                      [&] {
-                        Picture now = boxArea();
-                        if (!samePicture(now, model)) {
-                          model = std::move(now);
-                          changed = Clock::now();
-                        }
-                        return colourCount(model) > 2 &&
-                               Clock::now() - changed >= Milliseconds(100);
-                      }),
-            "");
+  ASSERT_EQ(waitForDrawnAndStill([&] { return boxArea(); }, startTimeout(), model), "")
+      << "the box in C.UTF-8";
   ASSERT_NO_FATAL_FAILURE(closeBox(program));
 
   const BoxLocale locales[] = {

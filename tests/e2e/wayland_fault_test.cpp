@@ -1,8 +1,7 @@
 // The program on native Wayland when the world under it fails: its
 // compositor gone, no working OpenGL (EGL), and an EGL that refuses it a
 // context, with and without zenity, through which SDL shows the error box
-// there. Each test starts its own headless sway, whatever session the other
-// tests run on.
+// there. Each test runs on its own headless sway, in the run on Wayland.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,27 +14,10 @@
 namespace e2e {
 namespace {
 
-const std::string kErrorCaption = "Erreur.";
-// sway's criteria for the error box, whose title is the caption.
-const std::string kErrorBoxOnWayland = "[title=\"^Erreur\\.$\"]";
-
-// A private compositor and the program on it, its environment changed by
-// `changes` (withChanges).
-class OwnCompositor {
- protected:
-  void startProgram(const Launch& changes = {}) {
-    ASSERT_EQ(compositor.start(startTimeout()), "");
-    ASSERT_EQ(program.start(withChanges(programOnCompositor(compositor), changes)), "");
-  }
-
-  Compositor compositor;
-  ChildProcess program;
-};
-
 // ---------------------------------------------------------------------------
 // The compositor lost
 
-class WaylandCompositorLost : public EndToEndTest, protected OwnCompositor {
+class WaylandCompositorLost : public ProgramOnItsOwnDisplay {
  protected:
   unsigned needs() const override { return kWayland | kSdlBackend; }
 };
@@ -49,12 +31,9 @@ TEST_F(WaylandCompositorLost, ProgramEndsAtOnceWithStatusOneAndOneLine) {
   // A program that spins on the dead connection never ends.
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "after losing its compositor"));
   // SDL 3 says it too, and Mesa warns; the program's own word is one line.
-  const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
-  EXPECT_NE(text.find("veltrix: lost the connection to the Wayland compositor " +
-                      compositor.displayName() + " ("),
-            std::string::npos)
-      << "stderr: \"" << text << '"';
+  EXPECT_EQ(oneOwnLine(program.stderrText(), "lost the connection to the Wayland compositor " +
+                                                 compositor.displayName() + " ("),
+            "");
 }
 
 // ---------------------------------------------------------------------------
@@ -75,26 +54,23 @@ const MissingEgl kMissingEgl[] = {
     {"NoMesaDriver", "GALLIUM_DRIVER", "bogus"},
 };
 
-class WaylandWithoutEgl : public EndToEndTest,
-                          public ::testing::WithParamInterface<MissingEgl>,
-                          protected OwnCompositor {
+class WaylandWithoutEgl : public ProgramOnItsOwnDisplay,
+                          public ::testing::WithParamInterface<MissingEgl> {
  protected:
   unsigned needs() const override { return kWayland | kSdlBackend; }
 };
 
 TEST_P(WaylandWithoutEgl, ProgramEndsWithStatusOneAndALineNamingTheDisplayAndOpenGl) {
-  Launch changes;
-  changes.setEnv = {{GetParam().variable, GetParam().value}};
-  ASSERT_NO_FATAL_FAILURE(startProgram(changes));
+  ProgramStart how;
+  how.changes.setEnv = {{GetParam().variable, GetParam().value}};
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(1), "without EGL"));
   // Mesa may warn on stderr too; the program's own word is one line.
-  const std::string& text = program.stderrText();
-  EXPECT_EQ(lineCount(text, "veltrix: "), 1U) << "stderr: \"" << text << '"';
-  EXPECT_NE(text.find("veltrix: cannot open a window on the Wayland display " +
-                      compositor.displayName() + ": OpenGL (EGL) is missing"),
-            std::string::npos)
-      << "stderr: \"" << text << '"';
+  EXPECT_EQ(
+      oneOwnLine(program.stderrText(), "cannot open a window on the Wayland display " +
+                                           compositor.displayName() + ": OpenGL (EGL) is missing"),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, WaylandWithoutEgl, ::testing::ValuesIn(kMissingEgl), CaseName());
@@ -109,20 +85,19 @@ struct BoxTool {
   bool zenity;  // on the program's PATH; otherwise SDL has no way to show a box
 };
 
-class WaylandContextRefusal : public EndToEndTest,
-                              public ::testing::WithParamInterface<BoxTool>,
-                              protected OwnCompositor {
+class WaylandContextRefusal : public ProgramOnItsOwnDisplay,
+                              public ::testing::WithParamInterface<BoxTool> {
  protected:
   unsigned needs() const override { return kWayland | kSdlBackend; }
 };
 
 TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) {
-  Launch changes;
-  changes.setEnv = {{"MESA_GL_VERSION_OVERRIDE", "1.0"}};
+  ProgramStart how;
+  how.changes.setEnv = {{"MESA_GL_VERSION_OVERRIDE", "1.0"}};
   if (!GetParam().zenity) {
-    changes.setEnv.emplace_back("PATH", "/nonexistent");
+    how.changes.setEnv.emplace_back("PATH", "/nonexistent");
   }
-  ASSERT_NO_FATAL_FAILURE(startProgram(changes));
+  ASSERT_NO_FATAL_FAILURE(startProgram(how));
 
   EXPECT_TRUE(program.waitForStderr(
       kErrorCaption + ": Impossible de cr\u00e9er le rendering context\n", startTimeout()))
@@ -142,9 +117,10 @@ TEST_P(WaylandContextRefusal, ErrorTextOnStderrAndStatus255WithTheBoxOrWithout) 
   // Without zenity, why there is no box, in the program's words on every SDL
   // (each SDL has its own), and nothing more of the program's.
   const std::string& text = program.stderrText();
-  const std::string why =
-      "veltrix: cannot show the message box: on Wayland it needs zenity, which is not installed\n";
-  EXPECT_EQ(lineCount(text, "veltrix: "), GetParam().zenity ? 1U : 2U)
+  const std::string why = kOwnLineStart +
+                          "cannot show the message box: on Wayland it needs zenity, which is not "
+                          "installed\n";
+  EXPECT_EQ(occurrences(text, kOwnLineStart), GetParam().zenity ? 1U : 2U)
       << "stderr: \"" << text << '"';
   EXPECT_EQ(text.find(why) != std::string::npos, !GetParam().zenity) << "stderr: \"" << text << '"';
 }

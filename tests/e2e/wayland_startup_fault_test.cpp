@@ -8,6 +8,15 @@
 // cannot be reached or that its connection was lost: never a signal, a spin
 // or a hang. Each try runs on its own headless sway, several at once; the
 // fault is the compositor's end and nothing else.
+//
+// Unlike the grid on X (startup_fault_test.cpp), whose tries are a test each,
+// the whole grid of an ending is one test that runs its tries in batches.
+// Its moments are fractions of a start-up that the test measures as it
+// runs, on the machine as loaded as it is then, so that they span the whole
+// start-up however long it takes; the list of tests is made before anything
+// runs, and cannot hold them. And the figures of where the grid fell (how
+// many tries ended before the program reached its compositor, how many
+// after) are those of the whole grid.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -51,7 +60,7 @@ struct Ending {
 
 struct Try {
   Milliseconds moment{0};  // after the program's start, when the compositor is ended
-  Compositor compositor;
+  WaylandSession session;
   ChildProcess program;
   Clock::time_point started;
   std::optional<Clock::time_point> compositorEnded;
@@ -59,14 +68,15 @@ struct Try {
   Clock::time_point endedAt;
 };
 
-// The two lines a program may end with here: the compositor gone before the
-// program reached it, or gone after.
-bool isLineOfTheLoss(const std::string& text, const std::string& display) {
-  const std::string unreachable =
-      "veltrix: cannot open a window: WAYLAND_DISPLAY=" + display + " cannot be reached (";
-  const std::string lost =
-      "veltrix: lost the connection to the Wayland compositor " + display + " (";
-  return text.find(unreachable) != std::string::npos || text.find(lost) != std::string::npos;
+// Whether the program's one line of its own is one of the two it may end
+// with here: the compositor gone before the program reached it, or gone
+// after.
+bool saysOnceTheCompositorIsGone(const std::string& text, const std::string& display) {
+  return oneOwnLine(text,
+                    "cannot open a window: WAYLAND_DISPLAY=" + display + " cannot be reached (")
+             .empty() ||
+         oneOwnLine(text, "lost the connection to the Wayland compositor " + display + " (")
+             .empty();
 }
 
 // How long the program takes here, now, from its start to its first picture
@@ -75,14 +85,13 @@ bool isLineOfTheLoss(const std::string& text, const std::string& display) {
 // moment of the grid comes at an earlier point of some of them, and the
 // grid stays a few milliseconds fine.
 Milliseconds timeToFirstPicture() {
-  Compositor compositor;
+  WaylandSession session;
   ChildProcess program;
-  if (!compositor.start(startTimeout()).empty() ||
-      !program.start(programOnCompositor(compositor)).empty()) {
+  if (!session.start({}, "us").empty() || !program.start(session.programLaunch()).empty()) {
     return Milliseconds(0);
   }
   const Clock::time_point started = Clock::now();
-  if (!compositor.waitForWindow(kMainWindowOnWayland, startTimeout())) {
+  if (!session.compositor.waitForWindow(kMainWindowOnWayland, startTimeout())) {
     return Milliseconds(0);
   }
   return std::chrono::duration_cast<Milliseconds>(Clock::now() - started);
@@ -93,8 +102,8 @@ Milliseconds timeToFirstPicture() {
 // has its leaks searched for first, which takes seconds on a loaded machine
 // and is no part of how soon the program ends; the leaks of a start-up that
 // finds no display are searched for by the tests of that start-up.
-Launch programOfATry(const Compositor& compositor) {
-  Launch launch = programOnCompositor(compositor);
+Launch programOfATry(const WaylandSession& session) {
+  Launch launch = session.programLaunch();
   const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
   if (*kProgramPreloadOnWayland != '\0' && sanitizerOptions != nullptr) {
     Launch noLeakSearch;
@@ -108,10 +117,10 @@ Launch programOfATry(const Compositor& compositor) {
 // each program's end, all at once.
 void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
   for (const std::unique_ptr<Try>& attempt : tries) {
-    ASSERT_EQ(attempt->compositor.start(startTimeout()), "");
+    ASSERT_EQ(attempt->session.start({}, "us"), "");
   }
   for (const std::unique_ptr<Try>& attempt : tries) {
-    ASSERT_EQ(attempt->program.start(programOfATry(attempt->compositor)), "");
+    ASSERT_EQ(attempt->program.start(programOfATry(attempt->session)), "");
     attempt->started = Clock::now();
   }
   for (bool waiting = true; waiting;) {
@@ -127,7 +136,7 @@ void runAtOnce(std::vector<std::unique_ptr<Try>>& tries, int signal) {
         continue;
       }
       if (!attempt->compositorEnded && now >= attempt->started + attempt->moment) {
-        attempt->compositor.sendSignal(signal);
+        attempt->session.compositor.sendSignal(signal);
         attempt->compositorEnded = now;
       }
       waiting =
@@ -149,8 +158,7 @@ std::string judge(Try& attempt) {
           << " ms after its compositor was ended";
   } else if (attempt.ended->signalled || attempt.ended->value != 1) {
     wrong << "the program " << *attempt.ended;
-  } else if (lineCount(text, "veltrix: ") != 1 ||
-             !isLineOfTheLoss(text, attempt.compositor.displayName())) {
+  } else if (!saysOnceTheCompositorIsGone(text, attempt.session.compositor.displayName())) {
     wrong << "the program's own lines do not say once that the compositor is gone";
   }
   if (wrong.tellp() > 0) {
@@ -186,8 +194,8 @@ TEST_P(WaylandStartUpFault, EachMomentEndsSoonWithStatusOneAndOneLine) {
       const std::string wrong = judge(*attempt);
       EXPECT_EQ(wrong, "") << GetParam().name << " " << attempt->moment.count()
                            << " ms after the program's start";
-      const bool wasLost =
-          attempt->program.stderrText().find("veltrix: lost the connection") != std::string::npos;
+      const bool wasLost = attempt->program.stderrText().find(
+                               kOwnLineStart + "lost the connection") != std::string::npos;
       lost += wasLost ? 1 : 0;
       unreachable += wasLost ? 0 : 1;
       ++tried;

@@ -15,33 +15,22 @@
 namespace e2e {
 namespace {
 
-// sway's criteria for the program's main window as an X client of XWayland.
-constexpr const char* kMainWindowOnXWayland =
-    "[shell=\"xwayland\" title=\"^Veltrix ou cube hongrois$\"]";
-
 // How long the picture is looked for at the corner before the window is
 // moved there once more: a few of the program's frames on a loaded machine.
 constexpr Milliseconds kLookAtTheCorner{3000};
 
 class XWaylandProgram : public ProgramOnItsOwnDisplay {
  protected:
-  // It starts sway itself, and checks the SDL backend's choice of X11.
+  // It runs on a sway of its own with XWayland, and checks the SDL
+  // backend's choice of X11.
   unsigned needs() const override { return kWayland | kSdlBackend; }
 
   // A headless sway with XWayland, and the program started as an X client
   // of it with the compositor's variables set too, as on a Wayland desktop.
-  void SetUp() override {
-    EndToEndTest::SetUp();
-    if (IsSkipped()) {
-      return;
-    }
-    ASSERT_EQ(compositor.start(startTimeout(), true), "");
-    ASSERT_EQ(wayland.open(compositor, keyboardLayout()), "");
-    Launch waylandToo;
-    waylandToo.setEnv = {{"WAYLAND_DISPLAY", compositor.displayName()},
-                         {"XDG_RUNTIME_DIR", compositor.runtimeDir()},
-                         {"XAUTHORITY", compositor.xAuthority()}};
-    ASSERT_EQ(program.start(withChanges(programOn(compositor.xDisplayName()), waylandToo)), "");
+  void prepare() override {
+    ProgramStart how;
+    how.xwayland = true;
+    startProgram(how);
   }
 };
 
@@ -65,7 +54,7 @@ TEST_F(XWaylandProgram, OpensOnX11ShowsTheSolvedPuzzleAndClosesWithStatusZero) {
   });
   EXPECT_TRUE(shown.picture) << shown.failure;
 
-  EXPECT_EQ(compositor.command(std::string(kMainWindowOnXWayland) + " kill"), "");
+  closeMainWindow();
   ASSERT_NO_FATAL_FAILURE(expectEnds(program, exitedWith(0), "after the close request"));
 }
 

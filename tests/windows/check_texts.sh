@@ -3,7 +3,7 @@
 # zip or in an installed folder: README.txt, LICENSE.txt and
 # RUNTIME-LICENSES.txt, each with Windows line ends (CRLF) on every line;
 # README.txt telling that Alt+F4 closes the window, which has no close
-# button; the program's licence; the runtime libraries' notices.
+# button, and naming no Start menu; the program's licence; the runtime libraries' notices.
 #   check_texts.sh PACKAGE.zip | FOLDER
 set -euo pipefail
 where="$1"
@@ -44,6 +44,9 @@ windows_text() {
 contains() {
   grep -qF -- "$2" "$folder/$1" || fail "$1 does not say \"$2\""
 }
+lacks() {
+  ! grep -qiF -- "$2" "$folder/$1" || fail "$1 says \"$2\""
+}
 
 if windows_text README.txt; then
   # In French first, as the program speaks, then in English; UTF-8 with its
@@ -56,6 +59,9 @@ if windows_text README.txt; then
   english="$(grep -n -m1 '^English' "$folder/README.txt" | cut -d: -f1)"
   ((${french:-0} > 0 && ${english:-0} > french)) || fail "README.txt is not in French, then English"
   contains README.txt "RUNTIME-LICENSES.txt"
+  # The zip makes no Start-menu entry, and the text is the zip's too.
+  lacks README.txt "Start menu"
+  lacks README.txt "menu Démarrer"
 fi
 if windows_text LICENSE.txt; then
   contains LICENSE.txt "MIT License"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows installer as a user meets it, under Wine on a private Xvfb:
 # checks the installer's own icon and version, installs silently (/S), finds
-# the program, its texts and its Start-menu shortcut "Veltrix" with the exe's
-# icon, and Add/Remove Programs' entry with the exe's icon and the installed
-# size; starts the installed exe, sees its window draw, closes it with Alt+F4
-# and expects status 0; uninstalls silently and finds the files
-# gone and no registry key of ours left; installs again through its pages,
+# the program, its texts and its one Start-menu shortcut "Veltrix", at the
+# top of the programs, with the exe's icon, the uninstaller's PE header, and
+# Add/Remove Programs' entry with the exe's icon, the installed size and
+# NoModify and NoRepair as DWORDs; starts the installed exe, sees its window
+# draw, closes it with Alt+F4 and expects status 0; uninstalls silently and
+# finds the files gone and no registry key of ours left; installs again through its pages,
 # taking each page's default with Return, and sees the finish page's ticked
 # "Run Veltrix" start the program. All of it in a copy of PREFIX of its own,
 # which it removes at the end.
@@ -50,8 +51,9 @@ start_xvfb "$work"
 
 install_dir="$prefix/drive_c/Program Files/Veltrix"
 # Where Wine keeps the Start menu of all users, which an installer that runs
-# as administrator writes to.
-shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Veltrix/Veltrix.lnk"
+# as administrator writes to: one shortcut at the top of its programs.
+programs="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+shortcut="$programs/Veltrix.lnk"
 installed=("$install_dir/veltrix.exe" "$install_dir/README.txt" "$shortcut")
 
 # Polls (every 0.1 s, for at most $1 seconds) until the command succeeds.
@@ -92,6 +94,16 @@ if ! all_exist; then
   exit 1
 fi
 "$here/check_texts.sh" "$install_dir"
+# The shortcut alone: no folder of the program's, no uninstall shortcut.
+others="$(find "$programs" "$prefix/drive_c/users" -ipath '*veltrix*' ! -path "$shortcut")"
+if [[ -n "$others" ]]; then
+  echo "the Start menu holds more than the one shortcut $shortcut:"
+  echo "$others"
+  exit 1
+fi
+# The uninstaller, written by the installer, claims Windows 7 as the
+# installer does.
+"$here/check_pe_header.sh" --gui-only "$install_dir/Uninstall.exe"
 
 # The shortcut shows the installed exe's own icon, the first of its file.
 installed_exe='C:\Program Files\Veltrix\veltrix.exe'
@@ -108,6 +120,15 @@ entry="$("$wine_run" "$prefix" reg query "$uninstall_key" | tr -d '\r')"
 value_of() {
   sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"
 }
+# The entry offers to uninstall alone: NoModify and NoRepair are the DWORD 1
+# that Windows reads, not strings.
+for flag in NoModify NoRepair; do
+  typed="$(sed -n "s/^ *$flag *\(REG_[A-Z]*\) *\(.*\)/\1 \2/p" <<<"$entry")"
+  if [[ "$typed" != "REG_DWORD 0x1" ]]; then
+    echo "$flag is '${typed:-missing}', not REG_DWORD 0x1"
+    exit 1
+  fi
+done
 if [[ "$(value_of DisplayIcon)" != "$installed_exe" ]]; then
   echo "DisplayIcon is '$(value_of DisplayIcon)', not '$installed_exe'"
   exit 1

@@ -4,7 +4,7 @@
 # NEWER over it (an upgrade), NEWER again (a repair), OLDER over NEWER (a
 # downgrade, which a silent install carries out), and NEWER over the two
 # entries that the installers before this one left after an upgrade, with
-# the version in their keys. After each install Add/Remove Programs has one entry of Veltrix, of
+# the version in their keys, and their Start-menu folders. After each install Add/Remove Programs has one entry of Veltrix, of
 # the version just installed, and the installed exe is that version's, in
 # the folder that the first install chose (/D), which the later ones keep;
 # after the uninstall no file and no registry key of the program's is left.
@@ -42,7 +42,8 @@ trap cleanup EXIT
 start_xvfb "$work"
 
 install_dir="$prefix/drive_c/Games/Veltrix"
-shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Veltrix/Veltrix.lnk"
+programs="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+shortcut="$programs/Veltrix.lnk"
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 vendor_key='HKLM\Software\The Veltrix developers'
 reg() {
@@ -104,12 +105,31 @@ for key in "$uninstall_root" "$vendor_key"; do
   reg copy "$key\\Veltrix" "$key\\veltrix $newer_version" /s /f >/dev/null
   reg delete "$key\\Veltrix" /f >/dev/null
 done
+# Their Start-menu folders: "Veltrix", and one that the user named on their
+# folder page, which the entry notes; each held the program's shortcut and
+# an uninstall shortcut. A file of the user's beside the latter's keeps its
+# folder.
+earlier_folder="$programs/Veltrix"
+chosen_folder="$programs/Games/Puzzles"
+reg add "$uninstall_root\\$legacy" /v StartMenu /d 'Games\Puzzles' /f >/dev/null
+mkdir -p "$earlier_folder" "$chosen_folder"
+for folder in "$earlier_folder" "$chosen_folder"; do
+  cp "$shortcut" "$folder/Veltrix.lnk"
+  cp "$shortcut" "$folder/Uninstall.lnk"
+done
+echo "the user's own" >"$chosen_folder/notes.txt"
 # Their keys name no folder that this installer reads: it installs into
 # its default folder.
 install_dir="$prefix/drive_c/Program Files/Veltrix"
-install_expecting "$newer" "$newer_version" "$newer_version over the entries of $older_version and $newer_version"
+install_expecting "$newer" "$newer_version" \
+  "$newer_version over the entries of $older_version and $newer_version"
 if [[ -e "$prefix/drive_c/Games/Veltrix" ]]; then
   echo "the folder of the entry '$legacy' is still there"
+  exit 1
+fi
+if [[ -e "$earlier_folder" ]] || [[ "$(ls "$chosen_folder")" != notes.txt ]]; then
+  echo "the earlier installers' Start-menu folders are not gone, or took the user's file:"
+  find "$earlier_folder" "$chosen_folder"
   exit 1
 fi
 
@@ -121,7 +141,7 @@ if ! WINEPREFIX="$prefix" timeout 60 "$wineserver" -w; then
   echo "the uninstaller did not end within 60 s"
   exit 1
 fi
-for file in "$install_dir" "$(dirname "$shortcut")"; do
+for file in "$install_dir" "$shortcut"; do
   if [[ -e "$file" ]]; then
     echo "after the uninstall $file is still there:"
     find "$file"
