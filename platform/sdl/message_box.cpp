@@ -263,7 +263,15 @@ class ConnectionWatchDuringBox {
   ConnectionWatchDuringBox()
       : connection(sdlbackend::windowSystem().connectionToWatch()),
         wake(connection >= 0 ? eventfd(0, EFD_CLOEXEC) : -1),
-        running(wake >= 0 && pthread_create(&watcher, nullptr, watch, this) == 0) {}
+        ready(wake >= 0 ? eventfd(0, EFD_CLOEXEC) : -1),
+        running(ready >= 0 && pthread_create(&watcher, nullptr, watch, this) == 0) {
+    // SDL 2 forks the box's process next, and a fork copies no thread but
+    // the caller, while it copies the locks that the others hold: the fork
+    // comes once the watcher has started, holding none (it waits in poll).
+    std::uint64_t started = 0;
+    while (running && read(ready, &started, sizeof started) < 0 && errno == EINTR) {
+    }
+  }
   ~ConnectionWatchDuringBox() {
     if (running) {
       const std::uint64_t one = 1;
@@ -271,8 +279,10 @@ class ConnectionWatchDuringBox {
       static_cast<void>(written);
       pthread_join(watcher, nullptr);
     }
-    if (wake >= 0) {
-      close(wake);
+    for (const int fd : {wake, ready}) {
+      if (fd >= 0) {
+        close(fd);
+      }
     }
   }
   ConnectionWatchDuringBox(const ConnectionWatchDuringBox&) = delete;
@@ -284,6 +294,9 @@ class ConnectionWatchDuringBox {
   static void* watch(void* self) {
     const auto& during = *static_cast<const ConnectionWatchDuringBox*>(self);
     pollfd watched[2] = {{during.wake, POLLIN, 0}, {during.connection, POLLRDHUP, 0}};
+    const std::uint64_t one = 1;
+    const ssize_t written = write(during.ready, &one, sizeof one);
+    static_cast<void>(written);
     for (;;) {
       if (poll(watched, 2, -1) < 0) {
         if (errno == EINTR) {
@@ -305,6 +318,7 @@ class ConnectionWatchDuringBox {
 
   const int connection;  // the descriptor watched, or -1
   const int wake;        // an eventfd that ends the watch, or -1
+  const int ready;       // an eventfd by which the watcher says it has started
   pthread_t watcher{};
   const bool running;  // the watcher runs
 };
