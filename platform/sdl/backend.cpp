@@ -1,5 +1,6 @@
-// The backend's state record, its one failure report, and the lifetime of
-// SDL underneath: brought up by the first window, torn down at exit.
+// The backend's state record, and the lifetime of SDL underneath: brought up
+// by the first window on the window system that has a display, torn down at
+// exit. Its lines and its ends of the process are ending.cpp's.
 //
 // [X] one line per failure on stderr, written whole in one write
 // [X] a failure that a lost display connection causes: the line says the
@@ -15,12 +16,12 @@
 //     slow
 #include <algorithm>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/window_system.h"
 
 namespace sdlbackend {
@@ -42,98 +43,102 @@ void tearDown() {
     SDL_GL_UnloadLibrary();
     state.glLibraryLoaded = false;
   }
-  stopWatchingWaylandConnection();
+  windowSystem().stopWatching();
   SDL_Quit();
+  chooseWindowSystem();
   state.videoReady = false;
 }
-
-// The window systems a window may open on, in order of preference, each with
-// the environment variable that names its display.
-struct WindowSystem {
-  const char* sdlDriver;
-  const char* displayVariable;
-};
-constexpr WindowSystem windowSystems[] = {
-    {"x11", "DISPLAY"},
-    {"wayland", "WAYLAND_DISPLAY"},
-};
 
 bool isSet(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
 }
 
-// Starts SDL's video on `system`; false, with why not in `why`, where it
-// cannot. Wayland's connection is watched from here on (wayland_display.cpp):
-// SDL's own handling of a compositor lost spins or crashes.
-bool startVideoOn(const WindowSystem& system, char* why, std::size_t size) {
-  const bool wayland = std::strcmp(system.sdlDriver, "wayland") == 0;
-  // Said before SDL tries: libwayland would write a line of its own.
-  if (wayland && waylandSocketMissing(why, size)) {
+// Starts SDL's video on `system`, watching its connection from before the
+// start; false, with why not in `why`, where it cannot.
+bool startVideoOn(WindowSystem& system, char* why, std::size_t size) {
+  if (system.displayMissing(why, size)) {
     return false;
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, system.sdlDriver);
-  if (wayland) {
-    watchWaylandConnection();
-  }
+  system.startWatching();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     return true;
   }
-  stopWatchingWaylandConnection();
-  if (wayland) {
-    explainWaylandFailure(why, size, SDL_GetError());
-  } else {
-    std::snprintf(why, size, "%s", SDL_GetError());
-  }
+  system.stopWatching();
+  system.explainFailedStart(why, size, SDL_GetError());
   return false;
 }
 
-// Starts SDL's video on a window system that has a display. Left to itself,
-// SDL falls back to its invisible "offscreen" driver when there is none, and
-// the program would run unseen instead of failing. A driver named in
-// SDL_VIDEODRIVER is still used as asked (offscreen for a headless run, say).
-// Where every display fails, the error names each one and why.
+// Starts SDL's video on the driver or drivers that SDL_VIDEODRIVER names,
+// watching the connection of each window system named there from before
+// the start, and of the one chosen alone after it.
+bool startAskedVideo(const char* asked) {
+  for (WindowSystem* system : windowSystems()) {
+    if (std::strstr(asked, system->sdlDriver) != nullptr) {
+      system->startWatching();
+    }
+  }
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (started) {
+    chooseWindowSystem();
+  }
+  for (WindowSystem* system : windowSystems()) {
+    if (!started || system != &windowSystem()) {
+      system->stopWatching();
+    }
+  }
+  return started;
+}
+
+// The variables that name the displays, as in "neither DISPLAY (X11) nor
+// WAYLAND_DISPLAY (Wayland)".
+const char* noDisplayVariables() {
+  static char listed[256] = "";
+  const WindowSystemList systems = windowSystems();
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < systems.count; ++i) {
+    const char* between = i + 1 == systems.count ? " nor " : ", ";
+    const char* before = i == 0 ? (systems.count > 1 ? "neither " : "") : between;
+    const int length = std::snprintf(listed + used, sizeof listed - used, "%s%s (%s)", before,
+                                     systems.first[i]->displayVariable, systems.first[i]->name);
+    used = std::min(used + static_cast<std::size_t>(std::max(length, 0)), sizeof listed - 1);
+  }
+  return listed;
+}
+
+// Starts SDL's video on a window system that has a display, and chooses it.
+// Left to itself, SDL falls back to its invisible "offscreen" driver when
+// there is none, and the program would run unseen instead of failing. A
+// driver named in SDL_VIDEODRIVER is still used as asked (offscreen for a
+// headless run, say). Where every display fails, the error names each one
+// and why.
 bool initVideo() {
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (isSet("SDL_VIDEODRIVER")) {
-    if (std::strstr(asked, "wayland") != nullptr) {
-      watchWaylandConnection();
-    }
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started || !onWayland()) {
-      stopWatchingWaylandConnection();
-    }
-    return started;
+    return startAskedVideo(std::getenv("SDL_VIDEODRIVER"));
   }
   char failures[512] = "";
   std::size_t used = 0;
-  for (const WindowSystem& system : windowSystems) {
-    if (!isSet(system.displayVariable)) {
+  for (WindowSystem* system : windowSystems()) {
+    if (!isSet(system->displayVariable)) {
       continue;
     }
     char why[256] = "";
-    if (startVideoOn(system, why, sizeof why)) {
+    if (startVideoOn(*system, why, sizeof why)) {
+      chooseWindowSystem();
       return true;
     }
     const int length = std::snprintf(
         failures + used, sizeof failures - used, "%s%s=%s cannot be reached (%s)",
-        used == 0 ? "" : "; ", system.displayVariable, std::getenv(system.displayVariable), why);
+        used == 0 ? "" : "; ", system->displayVariable, std::getenv(system->displayVariable), why);
     used = std::min(used + static_cast<std::size_t>(std::max(length, 0)), sizeof failures - 1);
   }
   if (used == 0) {
-    SDL_SetError("no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set");
+    SDL_SetError("no display: %s is set", noDisplayVariables());
   } else {
     SDL_SetError("%s", failures);
   }
   return false;
-}
-
-// Where the display connection is lost, writes the one line that says so
-// and ends the process with 1; otherwise does nothing.
-void endIfConnectionLost() {
-  endIfXConnectionLost();
-  endIfWaylandConnectionLost();
-  checkWaylandConnection();
 }
 
 // SDL's log output as SDL had it, which every line of SDL's goes on to.
@@ -162,25 +167,6 @@ void watchSdlLog() {
 
 }  // namespace
 
-void reportFailure(const char* format, ...) {
-  // A call that fails once the display has closed the connection fails
-  // because of that: the loss is what the line says, and the process ends.
-  endIfConnectionLost();
-  char line[512] = "veltrix: ";
-  const std::size_t prefixLength = std::strlen(line);
-  // Room is kept for the newline after the longest message that fits.
-  const std::size_t room = sizeof line - prefixLength - 1;
-  std::va_list arguments;
-  va_start(arguments, format);
-  const int length = std::vsnprintf(line + prefixLength, room, format, arguments);
-  va_end(arguments);
-  const std::size_t end =
-      prefixLength + (length < 0 ? 0 : std::min(static_cast<std::size_t>(length), room - 1));
-  line[end] = '\n';
-  line[end + 1] = '\0';
-  std::fputs(line, stderr);
-}
-
 bool ensureVideo() {
   if (state.videoReady) {
     return true;
@@ -197,7 +183,6 @@ bool ensureVideo() {
   // handler on X11, the watch on Wayland). The error box's zenity puts the
   // default back before it runs.
   std::signal(SIGPIPE, SIG_IGN);
-  watchXConnection();
   watchSdlLog();
   if (!initVideo()) {
     return false;
@@ -216,8 +201,8 @@ bool ensureGlLibrary() {
     // error. It is not this call's failure: the program's own context meets
     // the refusal again in wglCreateContext, which reports it.
     // Killed meanwhile, the connection makes Mesa crash instead of failing.
-    const XErrorTrap errors;
-    const DriverStartUpWatch crashes;
+    const ErrorTrap errors;
+    const DriverStartUpGuard crashes;
     state.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   }
   return state.glLibraryLoaded;

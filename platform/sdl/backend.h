@@ -10,13 +10,14 @@
 // context deleted after its window was destroyed, a swap after the close)
 // fails cleanly.
 //
-// The hooks into the window system under SDL are in window_system.h. The
-// program replaces five Xlib functions for the whole process, SDL's and the
-// OpenGL driver's calls included: XGetGeometry, XCreateGC,
-// XGetWindowAttributes, XIfEvent and XVisualIDFromVisual, each defined in
-// x11_display.cpp (which says why) and exported from the program by the
-// list in platform/sdl/CMakeLists.txt, so that they come before Xlib's in
-// the search order. Each calls Xlib's own, found with dlsym(RTLD_NEXT).
+// The window system under SDL is reached through the one interface of
+// window_system.h; the backend's lines on stderr, and its ends of the
+// process, are ending.h's. The program replaces five Xlib functions for the
+// whole process, SDL's and the OpenGL driver's calls included: XGetGeometry,
+// XCreateGC, XGetWindowAttributes, XIfEvent and XVisualIDFromVisual, defined
+// in xlib_replacements.cpp (which says why) and exported from the program by
+// the list in platform/sdl/CMakeLists.txt, so that they come before Xlib's
+// in the search order. Each calls Xlib's own, found with dlsym(RTLD_NEXT).
 #pragma once
 
 // The backend supplies its own main (main.cpp); SDL must not rename it.
@@ -123,12 +124,6 @@ struct State {
 
 extern State state;
 
-// Writes "veltrix: <message>\n" on stderr in one write: the one line by which
-// the backend says why a call failed. Where the display connection is lost
-// (the X server or the compositor closed it), the line says that instead, and
-// the process ends with 1.
-void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Brings SDL's video subsystem up on first use (and registers the exit-time
 // teardown). False, with SDL's error set, when there is no display.
 bool ensureVideo();
@@ -160,10 +155,14 @@ void fitOuterSize(PlatformWindow& window);
 // Does nothing when the destruction has already begun.
 void destroyWindow(PlatformWindow& window);
 
-// Ends the program with status 0, as the close of a window does, when
-// another client has destroyed `window` before it was shown: WM_DESTROY
-// first, then the exit-time teardown. Nothing of the program needs saving.
+// Ends the program with closedStatus (ending.h), as the close of a window
+// does, when another client has destroyed `window` before it could be shown
+// or given its context: WM_DESTROY first, then the exit-time teardown.
+// Nothing of the program needs saving.
 [[noreturn]] void endAfterOutsideDestroy(PlatformWindow& window);
+// The same, where the window system finds `window` gone; otherwise does
+// nothing.
+void endIfDestroyedOutside(PlatformWindow& window);
 
 // Shows or hides the pointer as ShowCursor's count says, once SDL is up.
 void applyCursorVisibility();

@@ -54,6 +54,7 @@
 #include <cstring>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/key_codes.h"
 
 using sdlbackend::state;
@@ -263,11 +264,12 @@ void feedInput(const SDL_Event& event) {
 
 HANDLE WINAPI CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL, BOOL, LPCSTR name) {
   if (attributes != nullptr || name != nullptr) {
-    sdlbackend::reportFailure("cannot create an event: only unnamed, unsecured ones are offered");
+    sdlbackend::reportFailureOrEnd(
+        "cannot create an event: only unnamed, unsecured ones are offered");
     return nullptr;
   }
   if (state.eventCreated) {
-    sdlbackend::reportFailure("cannot create a second event: the program has one");
+    sdlbackend::reportFailureOrEnd("cannot create a second event: the program has one");
     return nullptr;
   }
   // The reset mode and the initial state do not matter: nothing waits on it.

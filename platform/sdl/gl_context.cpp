@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/pixel_formats.h"
 #include "platform/sdl/window_system.h"
@@ -55,7 +56,7 @@ void setGlAttributes(const sdlbackend::PixelFormat& format) {
 // probe, so they are collected and dropped.
 bool driverHas(const sdlbackend::PixelFormat& format) {
   setGlAttributes(format);
-  const sdlbackend::XErrorTrap errors;
+  const sdlbackend::ErrorTrap errors;
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (probe == nullptr) {
     return false;
@@ -81,12 +82,12 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
     return 0;
   }
   if (!sdlbackend::isSupportedRequest(*request)) {
-    sdlbackend::reportFailure(
+    sdlbackend::reportFailureOrEnd(
         "no pixel format: only RGBA formats for OpenGL drawing in a window are offered");
     return 0;
   }
   if (!sdlbackend::ensureGlLibrary()) {
-    sdlbackend::reportFailure("no OpenGL on this display: %s", SDL_GetError());
+    sdlbackend::reportFailureOrEnd("no OpenGL on this display: %s", SDL_GetError());
     return 0;
   }
   for (int index = sdlbackend::nextPixelFormatCandidate(*request, 0); index != 0;
@@ -95,7 +96,7 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
       return index;
     }
   }
-  sdlbackend::reportFailure(
+  sdlbackend::reportFailureOrEnd(
       "no OpenGL pixel format with 8-bit RGB and a depth buffer on this display: %s",
       SDL_GetError());
   return 0;
@@ -109,12 +110,13 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     return FALSE;
   }
   if (!sdlbackend::ensureGlLibrary()) {
-    sdlbackend::reportFailure("no OpenGL on this display: %s", SDL_GetError());
+    sdlbackend::reportFailureOrEnd("no OpenGL on this display: %s", SDL_GetError());
     return FALSE;
   }
   setGlAttributes(*pixelFormat);
   if (!sdlbackend::remakeForOpenGl(*window)) {
-    sdlbackend::reportFailure("cannot give the window its OpenGL pixel format: %s", SDL_GetError());
+    sdlbackend::reportFailureOrEnd("cannot give the window its OpenGL pixel format: %s",
+                                   SDL_GetError());
     return FALSE;
   }
   window->pixelFormat = format;
@@ -128,26 +130,23 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
     return nullptr;
   }
   if (state.renderingContext.created) {
-    sdlbackend::reportFailure("cannot create a second OpenGL context: the program has one");
+    sdlbackend::reportFailureOrEnd("cannot create a second OpenGL context: the program has one");
     return nullptr;
   }
   // SDL reads the window's visual from the server to make the context, and
   // of a window destroyed from outside it would read a null visual and
-  // crash. No context is wanted then: the program ends as its user asked.
-  if (sdlbackend::xWindowVanished(*window)) {
-    sdlbackend::endAfterOutsideDestroy(*window);
-  }
+  // crash. No context is wanted then: the program ends here, with 0, as its
+  // user asked, and the call never returns.
+  sdlbackend::endIfDestroyedOutside(*window);
   // A ChoosePixelFormat after SetPixelFormat would have left its probes' attributes.
   setGlAttributes(*sdlbackend::pixelFormatAt(window->pixelFormat));
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
   SDL_GLContext glContext = SDL_GL_CreateContext(window->sdlWindow);
   if (glContext == nullptr) {
-    // Destroyed while SDL made the context current on it.
-    if (sdlbackend::xWindowVanished(*window)) {
-      sdlbackend::endAfterOutsideDestroy(*window);
-    }
-    sdlbackend::reportFailure("cannot create an OpenGL context: %s", SDL_GetError());
+    // Destroyed while SDL made the context current on it: the same end.
+    sdlbackend::endIfDestroyedOutside(*window);
+    sdlbackend::reportFailureOrEnd("cannot create an OpenGL context: %s", SDL_GetError());
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     return nullptr;
   }
@@ -175,7 +174,7 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
     return FALSE;
   }
   if (SDL_GL_MakeCurrent(window->sdlWindow, live->glContext) != 0) {
-    sdlbackend::reportFailure("cannot make the OpenGL context current: %s", SDL_GetError());
+    sdlbackend::reportFailureOrEnd("cannot make the OpenGL context current: %s", SDL_GetError());
     return FALSE;
   }
   return TRUE;

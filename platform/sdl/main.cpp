@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/sdl/ending.h"
 #include "platform/win32.h"
 
 namespace {
@@ -28,11 +29,9 @@ void openClosedStandardDescriptors(int, char**, char**) {
     }
     // The lowest free number is taken: those below `fd` are open by now.
     if (open("/dev/null", O_RDWR) != fd) {
-      static const char line[] =
-          "veltrix: cannot open /dev/null for a closed standard descriptor\n";
-      const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-      static_cast<void>(written);
-      _exit(1);
+      static constexpr sdlbackend::FixedLine line(
+          "cannot open /dev/null for a closed standard descriptor");
+      sdlbackend::endWithLine(line.text, sizeof line.text);
     }
   }
 }

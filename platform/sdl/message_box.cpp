@@ -16,9 +16,10 @@
 //     ended, the program's connection killed by another client): one line
 //     and 1 at once, and the box goes with the program; while SDL 2's own
 //     box is up, the server's end is said once, by the program
-// [ ] the program's X connection killed by another client while SDL's own
-//     box is up: SDL waits in the box, on its own connection, until the box
-//     is dismissed; the program then ends with the loss's line and 1
+// [X] the program's X connection killed by another client while SDL's own
+//     box is up: SDL waits in the box, on a connection of its own, and a
+//     thread watches the program's meanwhile: one line and 1 at once, and
+//     the box goes with the program
 // [ ] other icons: a box without the error icon is zenity's information box,
 //     and SDL's has no icon
 // [ ] the owner: zenity's box stands alone; only SDL's is the owner's
@@ -28,6 +29,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -45,6 +47,7 @@
 #include <vector>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/text.h"
 #include "platform/sdl/window_system.h"
 
@@ -81,13 +84,13 @@ void tieBoxProcessToProgram() {
   if (program == 0) {
     return;
   }
-  // SDL 2's box process has Xlib's handlers, the program's own: when the
-  // server goes, the program alone says so.
-  sdlbackend::leaveXConnectionLossToProgram();
+  // SDL 2's box process has the program's handlers of a lost connection:
+  // when the display goes, the program alone says so.
+  sdlbackend::windowSystem().leaveLossToProgram();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The program may have ended between the fork and the line above.
   if (getppid() != program) {
-    _exit(1);
+    sdlbackend::endQuietly();
   }
 }
 
@@ -130,11 +133,11 @@ std::string findInPath(const char* name) {
 // charset, and in ASCII gives up on the é of "créer"; C.UTF-8 is on every
 // system, and the box uses none of its other categories), and the window
 // system that SDL runs on, so that the box comes where the program's window
-// is when both an X server and a compositor are there.
+// is when both an X server and a compositor are there (GTK names its
+// backends as SDL names its drivers).
 std::vector<std::string> boxEnvironment(bool utf8Locale) {
-  const char* videoDriver = sdlbackend::state.videoReady ? SDL_GetCurrentVideoDriver() : nullptr;
-  const bool knownDriver = videoDriver != nullptr && (std::strcmp(videoDriver, "x11") == 0 ||
-                                                      std::strcmp(videoDriver, "wayland") == 0);
+  const char* videoDriver = sdlbackend::windowSystem().sdlDriver;
+  const bool knownDriver = videoDriver != nullptr;
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const bool replaced = (!utf8Locale && std::strncmp(*entry, "LC_ALL=", 7) == 0) ||
@@ -166,14 +169,16 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 constexpr int lookAgainMs = 100;
 
 // Waits until the box's process `child` ends, with its wait status in
-// `status`; false where it cannot be waited for. Meanwhile it watches the X
-// connection, which nobody reads while the box is up: where the server
-// closes it (another client killed the program's, XKillClient), the program
-// ends at once with its line, and the box's process with it
-// (tieBoxProcessToProgram). On Wayland the backend's watcher does the same.
+// `status`; false where it cannot be waited for. Meanwhile it watches the
+// display connection where the window system asks it to (on X11 nobody
+// reads it while the box is up): where the display closes it (another
+// client killed the program's, XKillClient), the program ends at once with
+// its line, and the box's process with it (tieBoxProcessToProgram). On
+// Wayland the backend's watcher does the same.
 bool waitForBox(pid_t child, int& status) {
+  sdlbackend::WindowSystem& windowSystem = sdlbackend::windowSystem();
   const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-  pollfd watched[2] = {{ended, POLLIN, 0}, {sdlbackend::xConnectionFd(), POLLRDHUP, 0}};
+  pollfd watched[2] = {{ended, POLLIN, 0}, {windowSystem.connectionToWatch(), POLLRDHUP, 0}};
   bool waited = false;
   for (;;) {
     const pid_t found = waitpid(child, &status, WNOHANG);
@@ -182,7 +187,7 @@ bool waitForBox(pid_t child, int& status) {
       break;
     }
     if (poll(watched, 2, ended >= 0 ? -1 : lookAgainMs) > 0 && watched[1].revents != 0) {
-      sdlbackend::endIfXConnectionLost();
+      windowSystem.endIfConnectionLost();
       // Still there: whatever woke the wait is not a loss, and would wake it
       // again at once.
       watched[1].fd = -1;
@@ -246,6 +251,78 @@ ZenityBox showZenityBox(bool error, const char* caption, const char* text, bool 
   return notShown ? ZenityBox::failed : ZenityBox::shown;
 }
 
+// For its lifetime, while SDL's own box is up: SDL waits inside the box (SDL 2
+// for the process it draws the box from, SDL 3 on a connection of the box's
+// own), and nobody reads the program's display connection. Where the window
+// system asks for a watch (connectionToWatch), a thread of its own watches
+// the connection meanwhile: where the display closes it (another client
+// killed the program's, XKillClient), the program ends at once with its
+// line, and the box's process with it (tieBoxProcessToProgram).
+class ConnectionWatchDuringBox {
+ public:
+  ConnectionWatchDuringBox()
+      : connection(sdlbackend::windowSystem().connectionToWatch()),
+        wake(connection >= 0 ? eventfd(0, EFD_CLOEXEC) : -1),
+        ready(wake >= 0 ? eventfd(0, EFD_CLOEXEC) : -1),
+        running(ready >= 0 && pthread_create(&watcher, nullptr, watch, this) == 0) {
+    // SDL 2 forks the box's process next, and a fork copies no thread but
+    // the caller, while it copies the locks that the others hold: the fork
+    // comes once the watcher has started, holding none (it waits in poll).
+    std::uint64_t started = 0;
+    while (running && read(ready, &started, sizeof started) < 0 && errno == EINTR) {
+    }
+  }
+  ~ConnectionWatchDuringBox() {
+    if (running) {
+      const std::uint64_t one = 1;
+      const ssize_t written = write(wake, &one, sizeof one);
+      static_cast<void>(written);
+      pthread_join(watcher, nullptr);
+    }
+    for (const int fd : {wake, ready}) {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
+  }
+  ConnectionWatchDuringBox(const ConnectionWatchDuringBox&) = delete;
+  ConnectionWatchDuringBox& operator=(const ConnectionWatchDuringBox&) = delete;
+
+ private:
+  // Reads nothing of the connection: the loss's test is a poll, and its line
+  // is written in one write.
+  static void* watch(void* self) {
+    const auto& during = *static_cast<const ConnectionWatchDuringBox*>(self);
+    pollfd watched[2] = {{during.wake, POLLIN, 0}, {during.connection, POLLRDHUP, 0}};
+    const std::uint64_t one = 1;
+    const ssize_t written = write(during.ready, &one, sizeof one);
+    static_cast<void>(written);
+    for (;;) {
+      if (poll(watched, 2, -1) < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return nullptr;
+      }
+      if (watched[0].revents != 0) {
+        return nullptr;
+      }
+      if (watched[1].revents != 0) {
+        sdlbackend::windowSystem().endIfConnectionLost();
+        // Still there: whatever woke the watch is not a loss, and would
+        // wake it again at once.
+        watched[1].fd = -1;
+      }
+    }
+  }
+
+  const int connection;  // the descriptor watched, or -1
+  const int wake;        // an eventfd that ends the watch, or -1
+  const int ready;       // an eventfd by which the watcher says it has started
+  pthread_t watcher{};
+  const bool running;  // the watcher runs
+};
+
 // SDL's own box. SDL 2's X11 box takes its locale from the environment for
 // the time it is up (setlocale(LC_ALL, "")), and converts the UTF-8 text to
 // that locale's charset, stopping at the first character the charset lacks;
@@ -259,8 +336,13 @@ void showSdlBox(bool error, const char* caption, const char* text, SDL_Window* p
   if (!utf8Locale) {
     setenv("LC_ALL", "C.UTF-8", 1);
   }
-  if (SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : 0, caption, text, parent) != 0) {
-    sdlbackend::reportFailure("cannot show the message box: %s", SDL_GetError());
+  bool shown = false;
+  {
+    const ConnectionWatchDuringBox watch;
+    shown = SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : 0, caption, text, parent) == 0;
+  }
+  if (!shown) {
+    sdlbackend::reportFailureOrEnd("cannot show the message box: %s", SDL_GetError());
   }
   if (utf8Locale) {
     return;
@@ -297,13 +379,16 @@ void showBox(bool error, const char* caption, const char* text, SDL_Window* pare
                                : ZenityBox::missing;
   if (zenity == ZenityBox::shown) {
     // Dismissed.
-  } else if (sdlbackend::onWayland()) {
-    // SDL's box on Wayland is zenity's again, and each SDL says why it
-    // failed in words of its own: said here in the program's.
-    sdlbackend::reportFailure(zenity == ZenityBox::missing
-                                  ? "cannot show the message box: on Wayland it needs zenity, "
-                                    "which is not installed"
-                                  : "cannot show the message box: zenity could not show it");
+  } else if (!sdlbackend::windowSystem().sdlDrawsBoxes()) {
+    // SDL's box there is zenity's again (on Wayland), and each SDL says why
+    // it failed in words of its own: said here in the program's.
+    if (zenity == ZenityBox::missing) {
+      sdlbackend::reportFailureOrEnd(
+          "cannot show the message box: on %s it needs zenity, which is not installed",
+          sdlbackend::windowSystem().name);
+    } else {
+      sdlbackend::reportFailureOrEnd("cannot show the message box: zenity could not show it");
+    }
   } else {
     showSdlBox(error, caption, text, parent, utf8Locale);
   }

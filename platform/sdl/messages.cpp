@@ -7,7 +7,8 @@
 // [X] DispatchMessageA to the procedure of the message's window
 // [X] DefWindowProcA: WM_CLOSE destroys the window (WM_DESTROY is sent)
 // [X] a window destroyed by someone else (another X client) gets WM_DESTROY
-// [X] a lost Wayland connection ends the process (wayland_display.cpp)
+// [X] a lost connection that SDL reports as SDL_QUIT (Wayland's) ends the
+//     process (window_system.h)
 // [X] while the window the program showed is hidden or minimized by the
 //     window system, PeekMessageA waits for the window system's next event
 //     instead of returning an empty queue, so that no frame is drawn unseen
@@ -20,6 +21,7 @@
 #include <cstdint>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/window_system.h"
 
 using sdlbackend::state;
@@ -34,7 +36,7 @@ void postToWindow(PlatformWindow& window, UINT message, std::uint32_t time) {
   posted.message = message;
   posted.time = time;
   if (!state.messages.post(posted)) {
-    reportFailure("the message queue is full: message 0x%04x dropped", message);
+    reportFailureOrEnd("the message queue is full: message 0x%04x dropped", message);
   }
 }
 
@@ -72,15 +74,15 @@ void routeEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT) {
     routeWindowEvent(event.window);
   }
-  if (PlatformWindow* gone = windowDestroyedOutside(event)) {
+  if (PlatformWindow* gone = windowSystem().windowDestroyedOutside(event)) {
     destroyWindow(*gone);
   }
   // SDL_QUIT repeats the close request of the last window, which has already
   // come as its window event, except where it is SDL's one report of a lost
-  // Wayland connection. The stand-in follows the focus and buffers the
+  // connection (on Wayland). The stand-in follows the focus and buffers the
   // mouse; keys it reads from SDL's own state.
   if (event.type == SDL_QUIT) {
-    checkWaylandConnection();
+    windowSystem().endIfConnectionLost();
   }
   feedInput(event);
 }
@@ -108,7 +110,7 @@ bool shownWindowConcealed() {
 
 BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT, UINT, UINT remove) {
   if (message == nullptr || window != nullptr || remove != PM_REMOVE) {
-    sdlbackend::reportFailure("PeekMessageA: only PM_REMOVE of every window is offered");
+    sdlbackend::reportFailureOrEnd("PeekMessageA: only PM_REMOVE of every window is offered");
     return FALSE;
   }
   if (state.videoReady) {

@@ -29,7 +29,8 @@
 //
 // SDL reports a dead Wayland connection only by posting SDL_QUIT, which is
 // also what it posts after the last window's close request: the display's
-// error tells the two apart. Only this file sees Wayland's names.
+// error tells the two apart. Only this file sees Wayland's names; it fills
+// the window-system interface (window_system.h) for Wayland.
 #include <SDL_syswm.h>
 #include <poll.h>
 #include <pthread.h>
@@ -40,22 +41,17 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/window_system.h"
 
 namespace {
-
-// As on X11, a lost connection ends the process with 1.
-constexpr int connectionLostStatus = 1;
 
 // SDL's connection, noted when the program's window is first made there
 // (SDL hands it out through a window only); null before, and on other window
@@ -70,8 +66,8 @@ constexpr int highestLookedAtFd = 1023;
 constexpr int lookAgainMs = 2;
 
 // What the watch knows and holds. The line is made beforehand: the
-// watcher and the SIGSEGV guard write it, and a signal handler cannot
-// format it.
+// watcher and the crash guard write it, and a signal handler cannot format
+// it.
 struct ConnectionWatch {
   // The compositor's socket as this process reaches it; empty if unknown.
   char socketPath[sizeof(sockaddr_un::sun_path)];
@@ -79,42 +75,28 @@ struct ConnectionWatch {
   // by another path.
   struct stat socket;
   bool socketFound;
-  int handedFd;  // WAYLAND_SOCKET's descriptor, or -1
-  char lostLine[256];
-  std::size_t lostLineLength;
-  int wakeFd;  // an eventfd that tells the watcher to end; -1 without one
+  int handedFd = -1;  // WAYLAND_SOCKET's descriptor, or -1
+  sdlbackend::Line lostLine;
+  int wakeFd = -1;  // an eventfd that tells the watcher to end; -1 without one
   pthread_t watcher;
-  bool watching;      // the watcher runs
-  bool crashWatched;  // the SIGSEGV guard is set, over previousCrashAction
-  struct sigaction previousCrashAction;
+  bool watching;  // the watcher runs
+  sdlbackend::CrashGuard crashGuard;
 };
 
-ConnectionWatch watch{{}, {}, false, -1, {}, 0, -1, {}, false, false, {}};
+ConnectionWatch watch{};
 
-// Set by whoever writes the lost-connection line: the main thread, the
-// watcher or the SIGSEGV guard. The others leave the writer to end the
-// process.
-std::atomic<bool> endingForLostConnection{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the SIGSEGV guard sets it");
-
-[[noreturn]] void endForLostConnection() {
-  if (endingForLostConnection.exchange(true)) {
-    for (;;) {
-      pause();
-    }
-  }
-  // A normal exit would run the teardown, whose EGL and SDL calls wait on
-  // the dead connection; the program keeps nothing that needs saving.
-  const ssize_t written = write(STDERR_FILENO, watch.lostLine, watch.lostLineLength);
-  static_cast<void>(written);
-  _exit(connectionLostStatus);
+// The compositor's display name as the client library resolves it:
+// WAYLAND_DISPLAY, else the client library's default socket.
+const char* displayName() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return name != nullptr && *name != '\0' ? name : "wayland-0";
 }
 
 // The compositor's socket as libwayland finds it: WAYLAND_DISPLAY (else
 // wayland-0) as a path, or as a name in XDG_RUNTIME_DIR. False when the
 // runtime folder is needed and not set, or the path does not fit.
 bool findSocketPath(char* path, std::size_t size) {
-  const char* name = sdlbackend::waylandDisplayName();
+  const char* name = displayName();
   const char* folder = std::getenv("XDG_RUNTIME_DIR");
   int length = -1;
   if (name[0] == '/') {
@@ -198,34 +180,16 @@ void* watchConnection(void*) {
     if ((fds[1].revents & POLLNVAL) != 0) {
       fd = -1;
     } else if (fd >= 0 && isClosedByCompositor(fds[1].revents)) {
-      endForLostConnection();
+      sdlbackend::endWithLine(watch.lostLine);
     }
   }
 }
 
-// A crash in SDL or the OpenGL driver. Where the compositor has closed the
-// connection, it is one of them reading what never came: the lost
-// connection, reported and ended as such. Any other crash is put back to
-// the action it had, and happens again when this returns.
-// Safe in a signal handler: it calls only async-signal-safe functions
-// (getpeername, stat, poll, strcmp, write, pause, _exit, sigaction) and a
-// lock-free atomic, on data set before the guard was.
-void crashedOnWayland(int) {
-  if (compositorClosedAConnection()) {
-    endForLostConnection();
-  }
-  sigaction(SIGSEGV, &watch.previousCrashAction, nullptr);
-}
-
 void makeLostLine() {
-  const int length = std::snprintf(
-      watch.lostLine, sizeof watch.lostLine,
-      "veltrix: lost the connection to the Wayland compositor %s (the compositor ended or "
-      "closed the connection)\n",
-      sdlbackend::waylandDisplayName());
-  watch.lostLineLength =
-      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof watch.lostLine - 1);
-  watch.lostLine[watch.lostLineLength - 1] = '\n';
+  watch.lostLine.format(
+      "lost the connection to the Wayland compositor %s (the compositor ended or closed the "
+      "connection)",
+      displayName());
 }
 
 int handedFd() {
@@ -238,137 +202,173 @@ int handedFd() {
   return *end == '\0' && fd >= 0 && fd <= highestLookedAtFd ? static_cast<int>(fd) : -1;
 }
 
+class WaylandWindowSystem final : public sdlbackend::WindowSystem {
+ public:
+  constexpr WaylandWindowSystem() : WindowSystem("Wayland", "wayland", "WAYLAND_DISPLAY") {}
+
+  // XDG_RUNTIME_DIR, which holds the compositor's socket, not set, or no
+  // socket at its path; WAYLAND_SOCKET, a connection handed over, is never
+  // missing.
+  bool displayMissing(char* why, std::size_t size) const override {
+    char path[sizeof(sockaddr_un::sun_path)];
+    if (handedFd() >= 0) {
+      return false;
+    }
+    const char* display = displayName();
+    if (!findSocketPath(path, sizeof path)) {
+      if (display[0] == '/') {
+        std::snprintf(why, size, "the socket's path is too long");
+      } else {
+        std::snprintf(
+            why, size,
+            "XDG_RUNTIME_DIR is not set: it names the folder of the compositor's socket %s",
+            display);
+      }
+      return true;
+    }
+    struct stat found {};
+    if (stat(path, &found) != 0) {
+      std::snprintf(why, size, "no compositor's socket at %s", path);
+      return true;
+    }
+    return false;
+  }
+
+  // SDL's own handling of a compositor lost spins or crashes: the watcher
+  // thread and the crash guard, from SDL's video start-up on.
+  void startWatching() override {
+    if (watch.watching || watch.crashGuard.armed()) {
+      return;
+    }
+    makeLostLine();
+    watch.handedFd = handedFd();
+    if (!findSocketPath(watch.socketPath, sizeof watch.socketPath)) {
+      watch.socketPath[0] = '\0';
+    }
+    watch.socketFound = watch.socketPath[0] != '\0' && stat(watch.socketPath, &watch.socket) == 0;
+    watch.crashGuard.arm(compositorClosedAConnection, watch.lostLine);
+    // The descriptor is not handed to the processes the program starts
+    // (zenity for an error box).
+    watch.wakeFd = eventfd(0, EFD_CLOEXEC);
+    watch.watching =
+        watch.wakeFd >= 0 && pthread_create(&watch.watcher, nullptr, watchConnection, nullptr) == 0;
+    if (!watch.watching && watch.wakeFd >= 0) {
+      close(watch.wakeFd);
+      watch.wakeFd = -1;
+    }
+  }
+
+  void stopWatching() override {
+    watch.crashGuard.disarm();
+    if (!watch.watching) {
+      return;
+    }
+    const std::uint64_t one = 1;
+    const ssize_t written = write(watch.wakeFd, &one, sizeof one);
+    static_cast<void>(written);
+    pthread_join(watch.watcher, nullptr);
+    close(watch.wakeFd);
+    watch.wakeFd = -1;
+    watch.watching = false;
+  }
+
+  // No compositor behind its socket, where that is so.
+  void explainFailedStart(char* why, std::size_t size, const char* sdlError) const override {
+    char path[sizeof(sockaddr_un::sun_path)];
+    if (handedFd() < 0 && findSocketPath(path, sizeof path)) {
+      // The compositor's socket is there (displayMissing said so); one that
+      // refuses a connection has no compositor behind it (one that crashed
+      // leaves its socket). A live one sees a client come and go.
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path, path, sizeof path);
+      const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const bool refused =
+          probe >= 0 &&
+          connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+          errno == ECONNREFUSED;
+      if (probe >= 0) {
+        close(probe);
+      }
+      if (refused) {
+        std::snprintf(why, size, "no compositor listens at %s", path);
+        return;
+      }
+    }
+    std::snprintf(why, size, "%s", sdlError);
+  }
+
+  // An OpenGL (EGL) window from the start: without a working EGL no context
+  // can ever be made there, and the window itself fails, with the one line
+  // that says so. SDL 2.26 makes every Wayland window an EGL window; 2.32
+  // and SDL 3 make a plain one, so the failure would come later, as the
+  // error box of a context that OpenGL refused, which is not what the user
+  // lacks.
+  std::uint32_t firstWindowFlags() const override { return SDL_WINDOW_OPENGL; }
+  // A compositor that went away while EGL started fails the window too;
+  // reportFailureOrEnd then says that the connection was lost.
+  void reportFailedWindow(const char* sdlError) const override {
+    sdlbackend::reportFailureOrEnd(
+        "cannot open a window on the Wayland display %s: OpenGL (EGL) is missing "
+        "or does not work (%s)",
+        displayName(), sdlError);
+  }
+
+  // SDL_QUIT asks the connection for its error.
+  void noteWindow(PlatformWindow& window) override {
+    if (connection != nullptr) {
+      return;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window.sdlWindow, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+      connection = info.info.wl.display;
+    }
+  }
+
+  // SDL's icon, where SDL's driver gives windows one.
+  bool giveIcon(const PlatformWindow&, const std::uint32_t*, std::size_t) override { return false; }
+
+  // A Wayland client cannot destroy another's window.
+  bool windowVanished(const PlatformWindow&) override { return false; }
+  PlatformWindow* windowDestroyedOutside(const SDL_Event&) override { return nullptr; }
+
+  // The compositor closed the socket, or SDL's connection has an error (SDL
+  // posts SDL_QUIT for it).
+  void endIfConnectionLost() override {
+    if (!watch.lostLine.empty() && compositorClosedAConnection()) {
+      sdlbackend::endWithLine(watch.lostLine);
+    }
+    if (connection == nullptr || wl_display_get_error(connection) == 0) {
+      return;
+    }
+    if (watch.lostLine.empty()) {
+      makeLostLine();
+    }
+    sdlbackend::endWithLine(watch.lostLine);
+  }
+
+  // The watcher watches the connection during every wait.
+  int connectionToWatch() const override { return -1; }
+  // The watcher is a thread of the program, which a fork does not copy.
+  void leaveLossToProgram() override {}
+  bool sdlDrawsBoxes() const override { return false; }
+
+  // Wayland's errors end the connection, and the watch covers the driver's
+  // start-up.
+  bool trapErrors() override { return false; }
+  bool endErrorTrap() override { return false; }
+  bool guardDriverStartUp() override { return false; }
+  void endDriverStartUpGuard() override {}
+};
+
 }  // namespace
 
 namespace sdlbackend {
 
-bool onWayland() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
-}
-
-const char* waylandDisplayName() {
-  // WAYLAND_DISPLAY, else the client library's default socket.
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  return name != nullptr && *name != '\0' ? name : "wayland-0";
-}
-
-bool waylandSocketMissing(char* why, std::size_t size) {
-  char path[sizeof(sockaddr_un::sun_path)];
-  if (handedFd() >= 0) {
-    return false;
-  }
-  const char* name = waylandDisplayName();
-  if (!findSocketPath(path, sizeof path)) {
-    if (name[0] == '/') {
-      std::snprintf(why, size, "the socket's path is too long");
-    } else {
-      std::snprintf(why, size,
-                    "XDG_RUNTIME_DIR is not set: it names the folder of the compositor's socket %s",
-                    name);
-    }
-    return true;
-  }
-  struct stat found {};
-  if (stat(path, &found) != 0) {
-    std::snprintf(why, size, "no compositor's socket at %s", path);
-    return true;
-  }
-  return false;
-}
-
-void explainWaylandFailure(char* why, std::size_t size, const char* sdlError) {
-  char path[sizeof(sockaddr_un::sun_path)];
-  if (handedFd() < 0 && findSocketPath(path, sizeof path)) {
-    // The compositor's socket is there (waylandSocketMissing said so); one
-    // that refuses a connection has no compositor behind it (one that
-    // crashed leaves its socket). A live one sees a client come and go.
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path, sizeof path);
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool refused =
-        probe >= 0 &&
-        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-        errno == ECONNREFUSED;
-    if (probe >= 0) {
-      close(probe);
-    }
-    if (refused) {
-      std::snprintf(why, size, "no compositor listens at %s", path);
-      return;
-    }
-  }
-  std::snprintf(why, size, "%s", sdlError);
-}
-
-void watchWaylandConnection() {
-  if (watch.watching || watch.crashWatched) {
-    return;
-  }
-  makeLostLine();
-  watch.handedFd = handedFd();
-  if (!findSocketPath(watch.socketPath, sizeof watch.socketPath)) {
-    watch.socketPath[0] = '\0';
-  }
-  watch.socketFound = watch.socketPath[0] != '\0' && stat(watch.socketPath, &watch.socket) == 0;
-  struct sigaction crash {};
-  crash.sa_handler = crashedOnWayland;
-  sigemptyset(&crash.sa_mask);
-  watch.crashWatched = sigaction(SIGSEGV, &crash, &watch.previousCrashAction) == 0;
-  // The descriptor is not handed to the processes the program starts
-  // (zenity for an error box).
-  watch.wakeFd = eventfd(0, EFD_CLOEXEC);
-  watch.watching =
-      watch.wakeFd >= 0 && pthread_create(&watch.watcher, nullptr, watchConnection, nullptr) == 0;
-  if (!watch.watching && watch.wakeFd >= 0) {
-    close(watch.wakeFd);
-    watch.wakeFd = -1;
-  }
-}
-
-void stopWatchingWaylandConnection() {
-  if (watch.crashWatched) {
-    sigaction(SIGSEGV, &watch.previousCrashAction, nullptr);
-    watch.crashWatched = false;
-  }
-  if (!watch.watching) {
-    return;
-  }
-  const std::uint64_t one = 1;
-  const ssize_t written = write(watch.wakeFd, &one, sizeof one);
-  static_cast<void>(written);
-  pthread_join(watch.watcher, nullptr);
-  close(watch.wakeFd);
-  watch.wakeFd = -1;
-  watch.watching = false;
-}
-
-void endIfWaylandConnectionLost() {
-  if (watch.lostLineLength != 0 && compositorClosedAConnection()) {
-    endForLostConnection();
-  }
-}
-
-void noteWaylandWindow(const PlatformWindow& window) {
-  if (connection != nullptr || !onWayland()) {
-    return;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window.sdlWindow, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
-    connection = info.info.wl.display;
-  }
-}
-
-void checkWaylandConnection() {
-  if (connection == nullptr || wl_display_get_error(connection) == 0) {
-    return;
-  }
-  if (watch.lostLineLength == 0) {
-    makeLostLine();
-  }
-  endForLostConnection();
+WindowSystem& waylandWindowSystem() {
+  static WaylandWindowSystem wayland;
+  return wayland;
 }
 
 }  // namespace sdlbackend

@@ -22,6 +22,7 @@
 
 #include "platform/pacing_rule.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/text.h"
 #include "platform/sdl/window_system.h"
 
@@ -47,8 +48,7 @@ bool makeSdlWindow(PlatformWindow& window, std::uint32_t graphics) {
   }
   window.sdlWindow = made;
   window.sdlWindowId = SDL_GetWindowID(made);
-  noteXWindow(window);
-  noteWaylandWindow(window);
+  windowSystem().noteWindow(window);
   giveWindowIcon(window);
   applyCursorVisibility();
   return true;
@@ -109,7 +109,13 @@ void destroyWindow(PlatformWindow& window) {
 
 void endAfterOutsideDestroy(PlatformWindow& window) {
   destroyWindow(window);
-  std::exit(0);
+  std::exit(closedStatus);
+}
+
+void endIfDestroyedOutside(PlatformWindow& window) {
+  if (windowSystem().windowVanished(window)) {
+    endAfterOutsideDestroy(window);
+  }
 }
 
 void applyCursorVisibility() {
@@ -128,7 +134,7 @@ using sdlbackend::ensureVideo;
 using sdlbackend::fitOuterSize;
 using sdlbackend::liveWindow;
 using sdlbackend::liveWindowOfDc;
-using sdlbackend::reportFailure;
+using sdlbackend::reportFailureOrEnd;
 using sdlbackend::WindowClass;
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
@@ -144,7 +150,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
   }
   WindowClass& entry = state.windowClass;
   if (entry.registered) {
-    reportFailure("cannot register a second window class: the program has \"%s\"", entry.name);
+    reportFailureOrEnd("cannot register a second window class: the program has \"%s\"", entry.name);
     return 0;
   }
   entry.registered = true;
@@ -159,16 +165,16 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   const WindowClass& windowClass = state.windowClass;
   if (!windowClass.registered || className == nullptr ||
       std::strcmp(className, windowClass.name) != 0) {
-    reportFailure("cannot create a window: its class \"%s\" is not registered",
-                  className != nullptr ? className : "");
+    reportFailureOrEnd("cannot create a window: its class \"%s\" is not registered",
+                       className != nullptr ? className : "");
     return nullptr;
   }
   if (state.window.created) {
-    reportFailure("cannot create a second window: the program has one");
+    reportFailureOrEnd("cannot create a second window: the program has one");
     return nullptr;
   }
   if (!ensureVideo()) {
-    reportFailure("cannot open a window: %s", SDL_GetError());
+    reportFailureOrEnd("cannot open a window: %s", SDL_GetError());
     return nullptr;
   }
 
@@ -187,26 +193,11 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
   window.swapDeadline = noDeadline;
   cp1252ToUtf8(windowName, window.title, sizeof window.title);
 
-  // On X11 not an OpenGL window yet: the GL visual is fixed when the window
-  // is made, so SetPixelFormat makes it again. An X display without GLX still
-  // gets its window here, and fails later at ChoosePixelFormat. On Wayland an
-  // OpenGL (EGL) window from the start: without a working EGL no context can
-  // ever be made there, and the window itself fails, with the one line that
-  // says so. SDL 2.26 makes every Wayland window an EGL window; 2.32 and
-  // SDL 3 make a plain one, so the failure would come later, as the error box
-  // of a context that OpenGL refused, which is not what the user lacks.
-  const bool onWayland = sdlbackend::onWayland();
-  if (!sdlbackend::makeSdlWindow(window, onWayland ? SDL_WINDOW_OPENGL : 0)) {
-    if (onWayland) {
-      // A compositor that went away while EGL started fails the window too;
-      // reportFailure then says that the connection was lost.
-      reportFailure(
-          "cannot open a window on the Wayland display %s: OpenGL (EGL) is missing "
-          "or does not work (%s)",
-          sdlbackend::waylandDisplayName(), SDL_GetError());
-    } else {
-      reportFailure("cannot open a window: %s", SDL_GetError());
-    }
+  // An OpenGL window from the start where the window system must know its
+  // OpenGL to work at once; otherwise SetPixelFormat makes it again as one.
+  sdlbackend::WindowSystem& windowSystem = sdlbackend::windowSystem();
+  if (!sdlbackend::makeSdlWindow(window, windowSystem.firstWindowFlags())) {
+    windowSystem.reportFailedWindow(SDL_GetError());
     window = PlatformWindow{};
     return nullptr;
   }
@@ -222,7 +213,7 @@ BOOL WINAPI ShowWindow(HWND handle, int) {
   const BOOL wasVisible = window->shown ? TRUE : FALSE;
   // SDL waits until the window is mapped, which a window destroyed from
   // outside never is: the program learns of the loss here instead.
-  if (sdlbackend::xWindowVanished(*window)) {
+  if (sdlbackend::windowSystem().windowVanished(*window)) {
     sdlbackend::destroyWindow(*window);
     return wasVisible;
   }

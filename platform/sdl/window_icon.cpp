@@ -4,7 +4,7 @@
 // makes the icons, so that building the program needs no Python.
 //
 // [X] X11: _NET_WM_ICON with every size (16, 24, 32, 48 and 64 pixels), from which
-//     window managers and task bars pick the one they show
+//     window managers and task bars pick the one they show (x11_display.cpp)
 // [X] other window systems: the largest size, through SDL_SetWindowIcon,
 //     where SDL's driver has window icons at all
 // [ ] Wayland: SDL 2.26 gives windows no icon there; desktops find it through
@@ -19,24 +19,12 @@ namespace sdlbackend {
 
 namespace {
 
-// The images in the layout of _NET_WM_ICON, smallest first: each its width,
-// its height, then its pixels as 0xAARRGGBB, row by row from the top left.
+// The images, smallest first: each its width, its height, then its pixels as
+// 0xAARRGGBB, row by row from the top left (the layout of _NET_WM_ICON).
 constexpr std::uint32_t iconImages[] = {
 #include "packaging/icons/window_icon_images.inc"
 };
 constexpr std::size_t iconLength = sizeof iconImages / sizeof iconImages[0];
-
-// The same, widened to the longs by which Xlib takes 32-bit properties.
-unsigned long iconProperty[iconLength];
-
-const unsigned long* xIconProperty() {
-  if (iconProperty[0] == 0) {
-    for (std::size_t i = 0; i < iconLength; ++i) {
-      iconProperty[i] = iconImages[i];
-    }
-  }
-  return iconProperty;
-}
 
 // The offset of the largest image's width in iconImages.
 std::size_t largestImage() {
@@ -67,8 +55,9 @@ void setSdlWindowIcon(SDL_Window* window) {
 }  // namespace
 
 void giveWindowIcon(PlatformWindow& window) {
-  // SDL's X11 driver would write one size only.
-  if (!setXWindowIcon(window, xIconProperty(), iconLength)) {
+  // Every size where the window system has a way of its own; SDL's drivers
+  // take one.
+  if (!windowSystem().giveIcon(window, iconImages, iconLength)) {
     setSdlWindowIcon(window.sdlWindow);
   }
 }

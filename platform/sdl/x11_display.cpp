@@ -3,9 +3,10 @@
 //
 // [X] the connection lost (the server ended, the client killed): one line on
 //     stderr and the process ends at once, touching nothing of the dead
-//     connection; also while the backend waits for its error box, which
-//     watches the connection meanwhile (message_box.cpp), and from the
-//     program alone where a process forked for SDL 2's box loses its own
+//     connection; also while the error box is up, zenity's or SDL's own,
+//     whose wait watches the connection meanwhile (message_box.cpp), and
+//     from the program alone where a process forked for SDL 2's box loses
+//     its own
 // [X] a window destroyed from outside: known by its DestroyNotify; the X
 //     errors that follow from it are not fatal: those of the requests that
 //     name any window of the connection (the backend's, the one it replaced,
@@ -34,50 +35,46 @@
 //     enough; a hardware driver's waits (DRI3 and Present) are untried
 // [ ] other window systems: nothing here has any effect there
 //
-// The Xlib functions that the program defines in front of Xlib's (exported
-// in platform/sdl/CMakeLists.txt), each at its definition below, and who
-// needs it (the last three were each taken out, and the windows destroyed
-// from outside at moments over the start-up, on each release):
-//   XGetGeometry          Mesa's software driver (Mesa 22, 25, 26), on every
-//                         SDL: sizes its frame from a failed request
-//   XCreateGC             the same driver: names contexts never made
-//   XGetWindowAttributes  SDL 2.26, 2.32 and 3.4: read unchecked before
-//                         every show, hide and destroy of a window
-//   XIfEvent              SDL 2.26, 2.32 and 3.4: waits for a map or an
-//                         unmap that a destroyed window never gets
-//   XVisualIDFromVisual   SDL 2.26 and 3.4 crashed without it; 2.32 makes the
-//                         same calls: the visual of a window destroyed while
-//                         its context is made
-//
-// Only this file sees Xlib's names (they clash with the Win32 ones), so the
-// little it keeps of the connection is kept here rather than in the state
-// record.
+// The Xlib functions that the program replaces for the whole process, and
+// who needs each, are in xlib_replacements.cpp; what they read of the
+// connection is in x11_connection.h. This file fills the window-system
+// interface (window_system.h) for X11.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <poll.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
-#include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/window_system.h"
+#include "platform/sdl/x11_connection.h"
+
+namespace sdlbackend {
+
+XConnection xConnection{};
+
+bool isBackendWindow(XID resource) {
+  if (resource != 0 && state.window.xWindow == resource) {
+    return true;
+  }
+  return resource != 0 && xConnection.replacedWindow == resource;
+}
+
+}  // namespace sdlbackend
 
 using sdlbackend::state;
+using sdlbackend::xConnection;
 
 namespace {
 
-// Xlib exits with 1 when it loses the connection; so does the backend.
-constexpr int connectionLostStatus = 1;
 constexpr const char* connectionLostFormat =
-    "veltrix: lost the connection to the X server %s (the server ended or closed the connection)\n";
+    "lost the connection to the X server %s (the server ended or closed the connection)";
 
 // The one X error trap that may be set (XErrorTrap).
 struct TrapState {
@@ -85,95 +82,44 @@ struct TrapState {
   bool caught;  // an error arrived while active
 };
 
-// Graphics contexts that the OpenGL driver made on the backend's windows: the
-// X errors that name them are expected once a window is destroyed from
-// outside. The driver makes several, ids are not reused while the
-// connection lasts, and a late error comes within a round trip, so the
-// oldest entry makes room for a new one.
-constexpr std::size_t keptIdCount = 16;
-struct KeptIds {
-  XID ids[keptIdCount];
-  std::size_t next;  // the entry the next id replaces
-
-  void keep(XID id) {
-    ids[next] = id;
-    next = (next + 1) % keptIdCount;
-  }
-  bool holds(XID id) const {
-    for (const XID kept : ids) {
-      if (id != 0 && kept == id) {
-        return true;
-      }
-    }
-    return false;
-  }
-};
-
-struct ConnectionState {
-  Display* display;  // SDL's connection; null until the first window is noted
+// What the error policy keeps beside the connection that x11_connection.h
+// shares.
+struct ErrorPolicy {
+  bool handlersSet;  // the process's Xlib handlers are the backend's
   // False in a process forked to show the error box: the program reports
   // the loss, not the box's process.
   bool reportsLoss = true;
   int glxErrorBase;  // the first error code of GLX on it; -1 without GLX
   XErrorHandler previousErrorHandler;
   TrapState trap;
-  // The window that SetPixelFormat replaced (it makes the one window once
-  // again): its destruction's errors come after the backend has moved on.
-  XID replacedWindow;
-  KeptIds windowGcs;
-  // While the OpenGL library starts: the line a crash on the lost connection
-  // writes, made beforehand (a signal handler cannot format it), and the
-  // SIGSEGV action that a crash of any other cause gets.
-  bool watchingDriver;
-  char lostLine[160];
-  std::size_t lostLineLength;
-  struct sigaction previousCrashAction;
+  // While the OpenGL library starts: the line a crash on the lost
+  // connection writes, made beforehand, and the guard that writes it.
+  sdlbackend::Line lostLine;
+  sdlbackend::CrashGuard driverGuard;
 };
 
-ConnectionState connection{};
-
-bool onX11() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "x11") == 0;
-}
+ErrorPolicy policy{};
 
 // Runs inside Xlib, which calls exit() once this returns: then the exit-time
 // teardown would call SDL_Quit and the GL driver, which wait for replies on
-// the dead connection for ever. The process keeps nothing that needs saving
-// (stderr is unbuffered; the puzzle keeps no state between runs), so it ends
-// here, at once, and the system takes back everything it held.
+// the dead connection for ever. So the process ends here, at once.
 int connectionLost(Display* display) {
-  if (connection.reportsLoss) {
-    // The line is written whole, in one write, and not through
-    // reportFailure, whose own look at the connection would come back here.
-    char line[sizeof connection.lostLine];
-    std::snprintf(line, sizeof line, connectionLostFormat, DisplayString(display));
-    std::fputs(line, stderr);
+  if (!policy.reportsLoss) {
+    sdlbackend::endQuietly();
   }
-  _exit(connectionLostStatus);
+  // Not through reportFailureOrEnd, whose own look at the connection would
+  // come back here.
+  sdlbackend::Line line;
+  line.format(connectionLostFormat, DisplayString(display));
+  sdlbackend::endWithLine(line);
 }
 
-// SIGSEGV while the OpenGL library starts. Where xcb has seen the connection
-// fail, the crash is the library reading a reply that never came: the lost
-// connection, reported and ended as Xlib's would be. Any other crash is put
-// back to the action it had, and happens again when this returns.
-// Safe in a signal handler: XGetXCBConnection and xcb_connection_has_error
-// only read a field of the connection (no lock, no request, no allocation),
-// and write, _exit and sigaction are async-signal-safe.
-void driverCrashed(int) {
-  if (xcb_connection_has_error(XGetXCBConnection(connection.display)) != 0) {
-    const ssize_t written = write(STDERR_FILENO, connection.lostLine, connection.lostLineLength);
-    static_cast<void>(written);
-    _exit(connectionLostStatus);
-  }
-  sigaction(SIGSEGV, &connection.previousCrashAction, nullptr);
-}
-
-bool isBackendWindow(XID resource) {
-  if (resource != 0 && state.window.xWindow == resource) {
-    return true;
-  }
-  return resource != 0 && connection.replacedWindow == resource;
+// Whether xcb has seen SDL's connection fail: a crash of the OpenGL library
+// then is its reading a reply that never came. Safe in a signal handler:
+// XGetXCBConnection and xcb_connection_has_error only read a field of the
+// connection (no lock, no request, no allocation).
+bool driverLostConnection() {
+  return xcb_connection_has_error(XGetXCBConnection(xConnection.display)) != 0;
 }
 
 // The errors that requests naming a window that no longer exists get: the
@@ -183,14 +129,14 @@ bool isNoSuchWindowError(const XErrorEvent& error) {
   if (error.error_code == BadWindow || error.error_code == BadDrawable) {
     return true;
   }
-  if (connection.glxErrorBase < 0) {
+  if (policy.glxErrorBase < 0) {
     return false;
   }
   constexpr int glxBadDrawable = 2;
   constexpr int glxBadCurrentWindow = 5;
   constexpr int glxBadCurrentDrawable = 11;
   constexpr int glxBadWindow = 12;
-  const int glxError = error.error_code - connection.glxErrorBase;
+  const int glxError = error.error_code - policy.glxErrorBase;
   return glxError == glxBadDrawable || glxError == glxBadCurrentWindow ||
          glxError == glxBadCurrentDrawable || glxError == glxBadWindow;
 }
@@ -203,8 +149,8 @@ bool isOwnResource(Display* display, XID resource) {
 }
 
 int onXError(Display* display, XErrorEvent* error) {
-  if (connection.trap.active) {
-    connection.trap.caught = true;
+  if (policy.trap.active) {
+    policy.trap.caught = true;
     return 0;
   }
   // A window destroyed from outside is still named by the requests made
@@ -215,323 +161,207 @@ int onXError(Display* display, XErrorEvent* error) {
   // a window of this connection unasked. A graphics context that the driver
   // asked for on such a window was never made, and the driver goes on naming
   // it.
-  if (isNoSuchWindowError(*error) &&
-      (isBackendWindow(error->resourceid) || isOwnResource(display, error->resourceid))) {
+  if (isNoSuchWindowError(*error) && (sdlbackend::isBackendWindow(error->resourceid) ||
+                                      isOwnResource(display, error->resourceid))) {
     return 0;
   }
-  if (error->error_code == BadGC && connection.windowGcs.holds(error->resourceid)) {
+  if (error->error_code == BadGC && xConnection.windowGcs.holds(error->resourceid)) {
     return 0;
   }
-  return connection.previousErrorHandler(display, error);
+  return policy.previousErrorHandler(display, error);
 }
 
-int ignoreXError(Display*, XErrorEvent*) {
-  return 0;
-}
+// For its lifetime, collects the X errors of the requests made meanwhile
+// instead of letting Xlib end the process. Where a trap is already set, or
+// there is no X connection, it does nothing and catches nothing.
+class XErrorTrap {
+ public:
+  XErrorTrap() : active(begin()) {}
+  ~XErrorTrap() { caught(); }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-// Whether `window` no longer exists, asked from inside a wait of SDL's,
-// where the backend's error trap may be set already: the answer's own errors
-// are dropped here, and those of earlier requests reach their handler first.
-bool windowGone(Display* display, Window window) {
-  XSync(display, False);
-  const XErrorHandler previous = XSetErrorHandler(ignoreXError);
-  XWindowAttributes attributes;
-  const bool gone = XGetWindowAttributes(display, window, &attributes) == 0;
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return gone;
-}
-
-using EventPredicate = Bool (*)(Display*, XEvent*, XPointer);
-
-// The event that SDL waits for about `window`, made here since the server
-// never sends it for a destroyed window: its mapping or its unmapping,
-// whichever `predicate` takes. False when it waits for anything else.
-bool madeEventFor(Display* display, Window window, EventPredicate predicate, XPointer argument,
-                  XEvent& made) {
-  for (const int type : {MapNotify, UnmapNotify}) {
-    made = XEvent{};
-    made.type = type;
-    made.xany.send_event = True;
-    made.xany.display = display;
-    if (type == MapNotify) {
-      made.xmap.event = window;
-      made.xmap.window = window;
-    } else {
-      made.xunmap.event = window;
-      made.xunmap.window = window;
+  // Sets the trap where none is: whether it did.
+  static bool begin() {
+    if (xConnection.display == nullptr || policy.trap.active) {
+      return false;
     }
-    if (predicate(display, &made, argument) != False) {
-      return true;
+    // Errors of earlier requests arrive first, outside the trap.
+    XSync(xConnection.display, False);
+    policy.trap = TrapState{true, false};
+    return true;
+  }
+  // Waits for the server to answer every request made so far and ends the
+  // trap set by begin: whether one of them was an error.
+  static bool end() {
+    XSync(xConnection.display, False);
+    policy.trap.active = false;
+    return policy.trap.caught;
+  }
+
+  bool caught() {
+    const bool any = active && end();
+    active = false;
+    return any;
+  }
+
+ private:
+  bool active;  // this trap is the one set, and has not ended
+};
+
+class X11WindowSystem final : public sdlbackend::WindowSystem {
+ public:
+  constexpr X11WindowSystem() : WindowSystem("X11", "x11", "DISPLAY") {}
+
+  // SDL reports a failed connection itself, before any library writes.
+  bool displayMissing(char*, std::size_t) const override { return false; }
+
+  // Xlib's handlers are the process's, whatever connection fails: set before
+  // any connection is made, they also cover the second one that SDL opens to
+  // send itself wake-up events, and SDL's closing of both. They stay set
+  // until the process ends: SDL_Quit closes the connections after the
+  // teardown's stop, and harmless where SDL runs on another window system.
+  void startWatching() override {
+    if (policy.handlersSet) {
+      return;
+    }
+    policy.handlersSet = true;
+    XSetIOErrorHandler(connectionLost);
+    // GLX's errors are unknown until the first window's connection is asked.
+    policy.glxErrorBase = -1;
+    // The errors this handler does not know go on to Xlib's default one.
+    policy.previousErrorHandler = XSetErrorHandler(onXError);
+  }
+  void stopWatching() override {}
+
+  void explainFailedStart(char* why, std::size_t size, const char* sdlError) const override {
+    std::snprintf(why, size, "%s", sdlError);
+  }
+
+  // Not an OpenGL window yet: the GL visual is fixed when the window is
+  // made, so SetPixelFormat makes it again. An X display without GLX still
+  // gets its window, and fails later at ChoosePixelFormat.
+  std::uint32_t firstWindowFlags() const override { return 0; }
+  void reportFailedWindow(const char* sdlError) const override {
+    sdlbackend::reportFailureOrEnd("cannot open a window: %s", sdlError);
+  }
+
+  void noteWindow(PlatformWindow& window) override {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window.sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) {
+      return;
+    }
+    if (window.xWindow != 0 && window.xWindow != info.info.x11.window) {
+      // SDL destroys the replaced window after this; its error comes later.
+      xConnection.replacedWindow = window.xWindow;
+    }
+    window.xWindow = info.info.x11.window;
+    if (xConnection.display == nullptr) {
+      xConnection.display = info.info.x11.display;
+      // Every X event comes as an SDL_SYSWMEVENT too: SDL does not report a
+      // window's destruction.
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+      // Asked now: an error handler must not make requests.
+      int opcode = 0;
+      int eventBase = 0;
+      policy.glxErrorBase = -1;
+      if (!XQueryExtension(xConnection.display, "GLX", &opcode, &eventBase, &policy.glxErrorBase)) {
+        policy.glxErrorBase = -1;
+      }
     }
   }
-  return false;
-}
 
-// Xlib's own definition of `name`, which the program's replaces: the next
-// one after the program's in the search order. Without it no X call of that
-// name can be made at all, so the process ends at once, with the line that
-// says so (a normal exit would run the teardown, which calls Xlib again).
-template <typename Call>
-Call xlibDefinition(const char* name) {
-  void* found = dlsym(RTLD_NEXT, name);
-  if (found == nullptr) {
-    const char* why = dlerror();
-    sdlbackend::reportFailure("cannot find Xlib's %s: %s", name,
-                              why != nullptr ? why : "it is not in the process");
-    _exit(1);
+  // _NET_WM_ICON, with every size, from which window managers and task bars
+  // pick the one they show: SDL's X11 driver would write one size only.
+  bool giveIcon(const PlatformWindow& window, const std::uint32_t* images,
+                std::size_t length) override {
+    if (xConnection.display == nullptr || window.xWindow == 0 || length > iconCapacity) {
+      return false;
+    }
+    // Xlib takes 32-bit properties as longs.
+    for (std::size_t i = 0; i < length; ++i) {
+      iconProperty[i] = images[i];
+    }
+    const Atom netWmIcon = XInternAtom(xConnection.display, "_NET_WM_ICON", False);
+    XChangeProperty(xConnection.display, window.xWindow, netWmIcon, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(iconProperty),
+                    static_cast<int>(length));
+    return true;
   }
-  return reinterpret_cast<Call>(found);
-}
 
-// How long a wait goes without an event before the backend looks whether
-// its windows are still there: a map or an unmap comes within a round trip.
-constexpr int quietWaitMs = 20;
+  bool windowVanished(const PlatformWindow& window) override {
+    if (xConnection.display == nullptr || window.xWindow == 0 || policy.trap.active) {
+      return false;
+    }
+    XErrorTrap errors;
+    XWindowAttributes attributes;
+    const bool found = XGetWindowAttributes(xConnection.display, window.xWindow, &attributes) != 0;
+    return errors.caught() || !found;
+  }
+
+  PlatformWindow* windowDestroyedOutside(const SDL_Event& event) override {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+      return nullptr;
+    }
+    const XEvent& xEvent = event.syswm.msg->msg.x11.event;
+    if (xEvent.type != DestroyNotify) {
+      return nullptr;
+    }
+    PlatformWindow& window = state.window;
+    const bool ours = window.sdlWindow != nullptr && window.xWindow == xEvent.xdestroywindow.window;
+    return ours ? &window : nullptr;
+  }
+
+  void endIfConnectionLost() override {
+    const int fd = connectionFd();
+    pollfd closed{fd, POLLRDHUP, 0};
+    if (fd >= 0 && poll(&closed, 1, 0) > 0 && (closed.revents & (POLLRDHUP | POLLHUP)) != 0) {
+      connectionLost(xConnection.display);
+    }
+  }
+
+  // Nobody reads the connection while the backend waits for its error box.
+  int connectionToWatch() const override { return connectionFd(); }
+
+  void leaveLossToProgram() override { policy.reportsLoss = false; }
+
+  bool sdlDrawsBoxes() const override { return true; }
+
+  bool trapErrors() override { return XErrorTrap::begin(); }
+  bool endErrorTrap() override { return XErrorTrap::end(); }
+
+  // Mesa talks to the server through xcb while it starts, which tells Xlib
+  // nothing, and reads the replies that never came.
+  bool guardDriverStartUp() override {
+    if (xConnection.display == nullptr || policy.driverGuard.armed()) {
+      return false;
+    }
+    policy.lostLine.format(connectionLostFormat, DisplayString(xConnection.display));
+    return policy.driverGuard.arm(driverLostConnection, policy.lostLine);
+  }
+  void endDriverStartUpGuard() override { policy.driverGuard.disarm(); }
+
+ private:
+  // The descriptor of SDL's X connection; -1 before the first window is
+  // noted.
+  static int connectionFd() {
+    return xConnection.display != nullptr ? ConnectionNumber(xConnection.display) : -1;
+  }
+
+  // The icon's images, widened to the longs of Xlib's 32-bit properties.
+  static constexpr std::size_t iconCapacity = 16 * 1024;
+  unsigned long iconProperty[iconCapacity]{};
+};
 
 }  // namespace
 
 namespace sdlbackend {
 
-void watchXConnection() {
-  // Xlib's handlers are the process's, whatever connection fails: set before
-  // any connection is made, they also cover the second one that SDL opens to
-  // send itself wake-up events, and SDL's closing of both. Harmless where SDL
-  // then runs on another window system.
-  XSetIOErrorHandler(connectionLost);
-  // GLX's errors are unknown until the first window's connection is asked.
-  connection.glxErrorBase = -1;
-  // The errors this handler does not know go on to Xlib's default one.
-  connection.previousErrorHandler = XSetErrorHandler(onXError);
-}
-
-void noteXWindow(PlatformWindow& window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!onX11() || !SDL_GetWindowWMInfo(window.sdlWindow, &info) ||
-      info.subsystem != SDL_SYSWM_X11) {
-    return;
-  }
-  if (window.xWindow != 0 && window.xWindow != info.info.x11.window) {
-    // SDL destroys the replaced window after this; its error comes later.
-    connection.replacedWindow = window.xWindow;
-  }
-  window.xWindow = info.info.x11.window;
-  if (connection.display == nullptr) {
-    connection.display = info.info.x11.display;
-    // Every X event comes as an SDL_SYSWMEVENT too: SDL does not report a
-    // window's destruction.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    // Asked now: an error handler must not make requests.
-    int opcode = 0;
-    int eventBase = 0;
-    connection.glxErrorBase = -1;
-    if (!XQueryExtension(connection.display, "GLX", &opcode, &eventBase,
-                         &connection.glxErrorBase)) {
-      connection.glxErrorBase = -1;
-    }
-  }
-}
-
-bool setXWindowIcon(const PlatformWindow& window, const unsigned long* cardinals,
-                    std::size_t length) {
-  if (connection.display == nullptr || window.xWindow == 0) {
-    return false;
-  }
-  const Atom netWmIcon = XInternAtom(connection.display, "_NET_WM_ICON", False);
-  XChangeProperty(connection.display, window.xWindow, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(cardinals), static_cast<int>(length));
-  return true;
-}
-
-PlatformWindow* windowDestroyedOutside(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  const XEvent& xEvent = event.syswm.msg->msg.x11.event;
-  if (xEvent.type != DestroyNotify) {
-    return nullptr;
-  }
-  PlatformWindow& window = state.window;
-  const bool ours = window.sdlWindow != nullptr && window.xWindow == xEvent.xdestroywindow.window;
-  return ours ? &window : nullptr;
-}
-
-XErrorTrap::XErrorTrap() : active(connection.display != nullptr && !connection.trap.active) {
-  if (!active) {
-    return;
-  }
-  // Errors of earlier requests arrive first, outside the trap.
-  XSync(connection.display, False);
-  connection.trap = TrapState{true, false};
-}
-
-XErrorTrap::~XErrorTrap() {
-  caught();
-}
-
-bool XErrorTrap::caught() {
-  if (!active) {
-    return false;
-  }
-  XSync(connection.display, False);
-  connection.trap.active = false;
-  active = false;
-  return connection.trap.caught;
-}
-
-DriverStartUpWatch::DriverStartUpWatch()
-    : active(connection.display != nullptr && !connection.watchingDriver) {
-  if (!active) {
-    return;
-  }
-  const int length = std::snprintf(connection.lostLine, sizeof connection.lostLine,
-                                   connectionLostFormat, DisplayString(connection.display));
-  connection.lostLineLength =
-      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof connection.lostLine - 1);
-  struct sigaction crash {};
-  crash.sa_handler = driverCrashed;
-  sigemptyset(&crash.sa_mask);
-  connection.watchingDriver = sigaction(SIGSEGV, &crash, &connection.previousCrashAction) == 0;
-}
-
-DriverStartUpWatch::~DriverStartUpWatch() {
-  if (active && connection.watchingDriver) {
-    sigaction(SIGSEGV, &connection.previousCrashAction, nullptr);
-    connection.watchingDriver = false;
-  }
-}
-
-int xConnectionFd() {
-  return connection.display != nullptr ? ConnectionNumber(connection.display) : -1;
-}
-
-void endIfXConnectionLost() {
-  const int fd = xConnectionFd();
-  pollfd closed{fd, POLLRDHUP, 0};
-  if (fd >= 0 && poll(&closed, 1, 0) > 0 && (closed.revents & (POLLRDHUP | POLLHUP)) != 0) {
-    connectionLost(connection.display);
-  }
-}
-
-void leaveXConnectionLossToProgram() {
-  connection.reportsLoss = false;
-}
-
-bool xWindowVanished(const PlatformWindow& window) {
-  if (connection.display == nullptr || window.xWindow == 0 || connection.trap.active) {
-    return false;
-  }
-  XErrorTrap errors;
-  XWindowAttributes attributes;
-  const bool found = XGetWindowAttributes(connection.display, window.xWindow, &attributes) != 0;
-  return errors.caught() || !found;
+WindowSystem& x11WindowSystem() {
+  static X11WindowSystem x11;
+  return x11;
 }
 
 }  // namespace sdlbackend
-
-// The OpenGL driver (Mesa's software rasteriser) asks the server for the
-// size of the window before each frame, and reads the size even when the
-// request fails, which it does once the window has been destroyed from
-// outside: Xlib leaves the outputs as they were, and the driver then sizes
-// its frame to whatever its stack held (gigabytes, seconds of drawing). The
-// program exports this definition (platform/sdl/CMakeLists.txt), so the
-// driver's calls come here: on failure every output is zero, an empty
-// window, which the driver draws nothing into.
-extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
-                               unsigned int* width, unsigned int* height, unsigned int* border,
-                               unsigned int* depth) {
-  using Call = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
-                          unsigned int*, unsigned int*);
-  static const Call xlibGetGeometry = xlibDefinition<Call>("XGetGeometry");
-  const Status status =
-      xlibGetGeometry(display, drawable, root, x, y, width, height, border, depth);
-  if (status == 0) {
-    *root = None;
-    *x = 0;
-    *y = 0;
-    *width = 0;
-    *height = 0;
-    *border = 0;
-    *depth = 0;
-  }
-  return status;
-}
-
-// The driver makes its graphics contexts on the window it draws into. Made
-// on a window destroyed from outside, a context does not come to exist, and
-// the driver's later requests on it (its freeing at the latest) get BadGC:
-// errors that follow from the window's loss, which the handler forgives.
-extern "C" GC XCreateGC(Display* display, Drawable drawable, unsigned long mask,
-                        XGCValues* values) {
-  using Call = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
-  static const Call xlibCreateGc = xlibDefinition<Call>("XCreateGC");
-  GC made = xlibCreateGc(display, drawable, mask, values);
-  if (made != nullptr && isBackendWindow(drawable)) {
-    connection.windowGcs.keep(XGContextFromGC(made));
-  }
-  return made;
-}
-
-// SDL asks the server whether a window is mapped before it hides or shows it,
-// and does not look at the result: of a window destroyed from outside it
-// reads what its stack held, often takes it for a mapped window, and waits
-// for ever for its unmapping when it destroys it (on every SDL, at the
-// latest in SDL_Quit). The program exports this definition, so SDL's calls
-// come here: on failure every output is zero, an unmapped window without a
-// visual, which SDL neither hides nor waits for.
-extern "C" Status XGetWindowAttributes(Display* display, Window window,
-                                       XWindowAttributes* attributes) {
-  using Call = Status (*)(Display*, Window, XWindowAttributes*);
-  static const Call xlibGetWindowAttributes = xlibDefinition<Call>("XGetWindowAttributes");
-  const Status status = xlibGetWindowAttributes(display, window, attributes);
-  if (status == 0) {
-    *attributes = XWindowAttributes{};
-  }
-  return status;
-}
-
-// To make an OpenGL context SDL asks for the window's visual and looks up its
-// id, with no check between: of a window destroyed from outside meanwhile the
-// visual is null (above), and Xlib's lookup reads through it. A null visual
-// has no id here, SDL finds no visual of id 0, and the context fails as the
-// lost window wants (wglCreateContext ends the program).
-extern "C" VisualID XVisualIDFromVisual(Visual* visual) {
-  using Call = VisualID (*)(Visual*);
-  static const Call xlibVisualId = xlibDefinition<Call>("XVisualIDFromVisual");
-  return visual != nullptr ? xlibVisualId(visual) : 0;
-}
-
-// SDL_ShowWindow maps the window and waits in XIfEvent for its MapNotify,
-// which never comes when another client destroys the window between
-// ShowWindow's check and the map; SDL's hiding, before a destroy, waits for
-// an UnmapNotify in the same way. Waits on SDL's connection come here: they
-// read events as Xlib's does, and when nothing has come for a while and a
-// window of the backend has vanished, the event SDL waits for about it is
-// made here (madeEventFor) and the wait ends; the DestroyNotify stays queued
-// and the window's loss is handled as at any other time.
-extern "C" int XIfEvent(Display* display, XEvent* event, EventPredicate predicate,
-                        XPointer argument) {
-  using Call = int (*)(Display*, XEvent*, EventPredicate, XPointer);
-  static const Call xlibIfEvent = xlibDefinition<Call>("XIfEvent");
-  if (display == nullptr || display != connection.display) {
-    return xlibIfEvent(display, event, predicate, argument);
-  }
-  const XID windows[] = {state.window.xWindow, connection.replacedWindow};
-  for (;;) {
-    if (XCheckIfEvent(display, event, predicate, argument) != False) {
-      return 0;
-    }
-    pollfd input{ConnectionNumber(display), POLLIN, 0};
-    if (poll(&input, 1, quietWaitMs) != 0) {
-      // Read by the next check; a closed connection ends the process there.
-      continue;
-    }
-    for (const XID window : windows) {
-      if (window != 0 && windowGone(display, window) &&
-          madeEventFor(display, window, predicate, argument, *event)) {
-        return 0;
-      }
-    }
-  }
-}

@@ -2,7 +2,7 @@
 // or while its window is hidden and it waits for events, or its connection
 // killed by another client; and at the moments where that once did harm:
 // while the error box is up (the program's X connection killed by another
-// client, the X server ended while zenity's box or SDL's own shows), while
+// client, or the X server ended, while zenity's box or SDL's own shows), while
 // the program is stopped on Wayland (a suspended laptop whose session ends),
 // and when a write meets a connection that the server no longer reads (a
 // proxy between the program and its server shuts its side, as a server that
@@ -48,7 +48,9 @@ TEST_P(ConnectionLost, ProgramEndsAtOnceWithStatusOneAndOneLineAndNothingLeftRun
   ASSERT_NO_FATAL_FAILURE(waitForFirstFrame());
   // A write that meets the closed connection before a read has seen it
   // would otherwise end the program by SIGPIPE, silently and with no status
-  // of its own: a race that no test can time, so its cause is checked.
+  // of its own. Here a read or a write may come first, so the ignore is
+  // checked as well; WriteThatTheServerNoLongerReads, below, makes the write
+  // come first every time.
   EXPECT_TRUE(ignoresSignal(program.pid(), SIGPIPE));
   long lastSeen = -1;
   if (GetParam().hidden) {
@@ -92,6 +94,7 @@ const LostAtTheBox kLostAtTheBox[] = {
     {"ClientKilledAtZenitysBox", true, false},
     {"ServerKilledAtZenitysBox", true, true},
     {"ServerKilledAtSdlsOwnBox", false, true},
+    {"ClientKilledAtSdlsOwnBox", false, false},
 };
 
 class LostWhileTheBoxIsUp : public ProgramOnItsOwnDisplay,
