@@ -19,23 +19,30 @@
 # What is missing to build them is installed first (tools/install-deps.sh
 # --tests: the cross compilers, MinGW-w64 and NSIS), and each cross build's
 # system root is made in this checkout (once; it is kept) and shared with
-# the clone.
+# the clone. Each package is built with the tools of its release, as the test
+# command builds it: here when this machine runs that release, otherwise in
+# the Debian root of that release (tools/debian-root.sh, made once), which
+# needs root and sees this checkout and /tmp alone, where DIR must then lie.
 set -euo pipefail
 checkout="$(cd "$(dirname "$0")/.." && pwd)"
 
 # The Debian packages of a release, one line per architecture: the
-# architecture, the configure preset that builds its program, the package
-# preset that makes its .deb, and, for a cross build, the command that makes
-# its system root. The cross builds are those of the table of
-# tools/sysroot.sh that are built with this machine's release (whose
-# compiler is here); each has the preset of its name.
-debian_packages=("amd64 program deb")
-this_release="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)"
+# architecture, the Debian release whose tools build it, the configure
+# preset that builds its program and the package preset that makes its .deb.
+# The amd64 package and the Windows ones are built on Debian 12, the oldest
+# release supported, so that the .deb installs on every one; the cross
+# builds are those of the table of tools/sysroot.sh, each with the release
+# the table names and the presets of its name.
+oldest_release=bookworm
+debian_packages=("amd64 $oldest_release program deb")
 while read -r arch _ release; do
-  if [[ "$release" == "$this_release" ]]; then
-    debian_packages+=("$arch $arch $arch tools/sysroot.sh $arch $release")
-  fi
+  debian_packages+=("$arch $release $arch $arch")
 done < <("$checkout/tools/sysroot.sh" --list)
+if [[ -f /.veltrix-root ]]; then
+  this_release="$(cut -d ' ' -f 1 /.veltrix-root)"
+else
+  this_release="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release | tr -d '"')"
+fi
 
 work="$checkout/build/release-work"
 output="$checkout/build/release"
@@ -79,11 +86,24 @@ if [[ ! -f /.veltrix-root ]]; then
   tools/install-deps.sh --tests
 fi
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# Every package takes its date from the commit unless the environment names
+# one; said here once, so that a build in a root, which may not reach the
+# clone's git objects, dates its package the same.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct "$commit")}"
 
 # The clone of the commit, made afresh for another commit. Only a work
 # folder of this script's (its stamp says so) is ever replaced, and an
 # output folder that holds a release: a folder named by mistake is left as
 # it is.
+# A build in a root sees this checkout and /tmp alone.
+for line in "${debian_packages[@]}"; do
+  read -r _ release _ <<<"$line"
+  if [[ "$release" != "$this_release" && "$work/" != "$checkout"/* && "$work/" != /tmp/* ]]; then
+    echo "release.sh: packages of $release are built in its Debian root, which sees only" \
+      "$checkout and /tmp: name a work folder in one of them" >&2
+    exit 1
+  fi
+done
 stamp="$work/.veltrix-release-work"
 folder="$output/veltrix-$version"
 if [[ -d "$work" && ! -f "$stamp" && -n "$(ls -A "$work")" ]]; then
@@ -106,13 +126,30 @@ fi
 logs="$work/logs"
 mkdir -p "$logs" "$source/build"
 
-# step NAME COMMAND...: runs the command in the clone, its output in a log of
-# its own, which is shown in part when it fails.
-step() {
-  local name="$1"
+# in_release RELEASE COMMAND...: runs the command with the tools of that
+# release, here or in its Debian root, in the current folder, with the
+# build's parallel level and date.
+in_release() {
+  local release="$1"
   shift
-  echo "release.sh: $name"
-  if ! (cd "$source" && "$@") >"$logs/$name.log" 2>&1; then
+  if [[ "$release" == "$this_release" ]]; then
+    "$@"
+  else
+    "$checkout/tools/debian-root.sh" "$release" &&
+      "$checkout/tools/in-root.sh" "$checkout/build/root-$release" env \
+        CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL" \
+        SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" "$@"
+  fi
+}
+
+# step NAME RELEASE COMMAND...: runs the command in the clone with the tools
+# of that release, its output in a log of its own, which is shown in part
+# when it fails.
+step() {
+  local name="$1" release="$2"
+  shift 2
+  echo "release.sh: $name ($release)"
+  if ! (cd "$source" && in_release "$release" "$@") >"$logs/$name.log" 2>&1; then
     echo "release.sh: $name failed ($logs/$name.log):" >&2
     tail -n 30 "$logs/$name.log" >&2
     exit 1
@@ -121,11 +158,10 @@ step() {
 
 packages=()
 for line in "${debian_packages[@]}"; do
-  read -r arch configure package sysroot_command <<<"$line"
-  if [[ -n "$sysroot_command" ]]; then
-    # shellcheck disable=SC2086 # the command and its arguments, split
-    if ! $sysroot_command; then
-      echo "release.sh: the $arch system root could not be made ($sysroot_command)" >&2
+  read -r arch release configure package <<<"$line"
+  if [[ "$configure" == "$arch" ]]; then
+    if ! in_release "$release" tools/sysroot.sh "$arch" "$release"; then
+      echo "release.sh: the $arch system root of $release could not be made" >&2
       exit 1
     fi
     # The clone's trees find their roots where the checkout's do.
@@ -133,13 +169,13 @@ for line in "${debian_packages[@]}"; do
       [[ -d "$root" ]] && ln -sfn "$checkout/$root" "$source/$root"
     done
   fi
-  step "$arch-configure" cmake --preset "$configure" -DBUILD_TESTING=OFF
-  step "$arch-build" cmake --build --preset "$configure"
-  step "$arch-package" cpack --preset "$package"
+  step "$arch-configure" "$release" cmake --preset "$configure" -DBUILD_TESTING=OFF
+  step "$arch-build" "$release" cmake --build --preset "$configure"
+  step "$arch-package" "$release" cpack --preset "$package"
   packages+=("$source/build/$configure/veltrix_${version}_$arch.deb")
 done
-step windows-configure cmake --preset windows -DBUILD_TESTING=OFF
-step windows-package cmake --build --preset windows --target package
+step windows-configure "$oldest_release" cmake --preset windows -DBUILD_TESTING=OFF
+step windows-package "$oldest_release" cmake --build --preset windows --target package
 packages+=("$source/build/windows/veltrix-$version-win64.zip"
   "$source/build/windows/veltrix-$version-win64.exe")
 

@@ -5,13 +5,14 @@
 # committed), and a clone of the first in a deeper folder of another name.
 # Each release is built in a work folder of its own, at its own time, into
 # an output folder of its own. The two release folders must hold the same
-# files, byte for byte; each exactly its packages (the amd64 .deb, the
-# Windows zip and installer among them) and a SHA256SUMS that names them
+# files, byte for byte; each exactly its packages (the .deb of every
+# architecture, the Windows zip and installer) and a SHA256SUMS that names them
 # all and that `sha256sum -c` accepts. A copy with a new file, and one with
 # a changed file, must be refused before anything is built, the file named
 # and no folder made; so must a work folder that the script did not make.
 # The copies share the source's system roots of the cross builds
-# (build/sysroot-*), which must be made already.
+# (build/sysroot-*) and its Debian roots of other releases (build/root-*),
+# which must be made already.
 #   check-release.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 source_dir="$1"
@@ -37,12 +38,17 @@ second="$work/second-copy/of-the/source"
 mkdir -p "$(dirname "$second")"
 git -c advice.detachedHead=false clone --quiet --shared "$first" "$second"
 
-# The cross builds' system roots are the source's, as each copy's build
-# folder names them.
+# The cross builds' system roots and the Debian roots of other releases are
+# the source's. A Debian root is named by a link; a system root is linked
+# file by file, since a build in a Debian root sees the copy alone and not
+# the source that a link would lead to.
 for copy in "$first" "$second"; do
   mkdir -p "$copy/build"
-  for root in "$source_dir"/build/sysroot-*; do
+  for root in "$source_dir"/build/root-*; do
     [[ -d "$root" ]] && ln -sfn "$root" "$copy/build/$(basename "$root")"
+  done
+  for root in "$source_dir"/build/sysroot-*; do
+    [[ -d "$root" ]] && cp -al "$root" "$copy/build/$(basename "$root")"
   done
 done
 
@@ -82,7 +88,10 @@ check_folder() {
     return 1
   fi
   local needed=("veltrix_${version}_amd64.deb" "veltrix-$version-win64.zip"
-    "veltrix-$version-win64.exe")
+    "veltrix-$version-win64.exe") arch
+  for arch in $("$source_dir/tools/sysroot.sh" --list | cut -d ' ' -f 1); do
+    needed+=("veltrix_${version}_$arch.deb")
+  done
   for file in "${needed[@]}"; do
     grep -qxF "$file" <<<"$listed" || {
       echo "$folder has no $file" >&2
@@ -98,9 +107,9 @@ check_folder() {
   done <<<"$listed"
 }
 
-one="$(release "$first" "$work/a-work" "$work/a-out")"
+one="$(release "$first" "$first/build/a-work" "$work/a-out")"
 check_folder "$one" || failed=1
-two="$(release "$second" "$work/second-copy/work/of/the/release" "$work/b-out")"
+two="$(release "$second" "$second/build/work/of/the/release" "$work/b-out")"
 check_folder "$two" || failed=1
 if ! diff -r "$one" "$two" >&2; then
   echo "the releases made in $first and $second differ" >&2
