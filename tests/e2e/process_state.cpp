@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -68,6 +70,35 @@ bool ignoresSignal(pid_t pid, int signal) {
     }
   }
   return false;
+}
+
+std::string threadStates(pid_t pid) {
+  // Counted by what they do, each under the name of the first seen.
+  std::map<std::string, std::pair<std::string, int>> seen;
+  std::vector<std::string> order;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::string name;
+    std::string waitsIn;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    std::getline(std::ifstream(task.path() / "wchan"), waitsIn);
+    const std::string doing =
+        std::string(1, processState(std::stoi(task.path().filename().string()))) + ' ' +
+        (waitsIn.empty() || waitsIn == "0" ? "running" : waitsIn);
+    auto [entry, first] = seen.try_emplace(doing, name, 0);
+    if (first) {
+      order.push_back(doing);
+    }
+    ++entry->second.second;
+  }
+  std::ostringstream text;
+  for (const std::string& doing : order) {
+    const auto& [name, count] = seen[doing];
+    text << (text.tellp() > 0 ? ", " : "") << (count > 1 ? std::to_string(count) + " x " : "")
+         << name << ' ' << doing;
+  }
+  return text.str();
 }
 
 long currentSystemCall(pid_t pid) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/e2e/poll.h"
@@ -27,6 +28,13 @@ bool waitForEnd(pid_t pid, Milliseconds timeout);
 // Whether `pid` ignores `signal`, from the mask of ignored signals in its
 // status.
 bool ignoresSignal(pid_t pid, int signal);
+
+// What each thread of `pid` is doing, for the message of a test that finds
+// the program still running where it should have ended: its name, its state
+// letter and the kernel function it waits in ("veltrix S do_sys_poll"),
+// threads alike counted together ("15 x llvmpipe-0 S futex_wait_queue" names
+// the first of them). Empty once it is gone.
+std::string threadStates(pid_t pid);
 
 // The system call that the main thread of `pid` is blocked in, or -1 while
 // it runs (or is gone).

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/process_state.h"
+
 namespace e2e {
 namespace {
 
@@ -116,7 +118,7 @@ std::string describe(ChildProcess& program) {
   if (ended) {
     text << *ended;
   } else {
-    text << "is still running";
+    text << "is still running (its threads: " << threadStates(program.pid()) << ')';
   }
   text << ", stderr: \"" << program.stderrText() << '"';
   return text.str();
